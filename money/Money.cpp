@@ -1,0 +1,145 @@
+#include "money/Money.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/TextToFloat.h"
+
+namespace {
+
+// 2^63: the first magnitude that a signed 64-bit integer cannot hold.
+constexpr long double TwoPow63 = 9223372036854775808.0L;
+
+// The smallest extended magnitude that rounds beyond the largest double:
+// DBL_MAX plus half an ulp (the midpoint rounds to even, i.e. up to 2^1024).
+constexpr long double DoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
+
+// Stores an extended value as a double, rounding to nearest. The range is
+// checked first: converting an out-of-range value is undefined behaviour.
+double StoreDouble(long double value) {
+    if (std::fabs(value) >= DoubleOverflowThreshold) {
+        throw EOverflow();
+    }
+    return static_cast<double>(value);
+}
+
+// Rounds an extended value of magnitude below 2^63 to the nearest integer,
+// ties to even, without depending on the current rounding mode.
+std::int64_t RoundHalfEven(long double value) {
+    const long double whole = std::trunc(value);
+    const long double rest = value - whole;  // exact: both share the exponent range
+    auto result = static_cast<std::int64_t>(whole);
+    const long double half = 0.5L;
+    if (std::fabs(rest) > half || (std::fabs(rest) == half && result % 2 != 0)) {
+        result += rest < 0 ? -1 : 1;
+    }
+    return result;
+}
+
+bool IsNegative(const MoneyAmount& amount) {
+    return amount.Rubles < 0 || amount.Kopecks < 0;
+}
+
+}  // namespace
+
+double ParseAmountText(std::string_view text, std::string& normalised) {
+    const char separator = DecimalSeparator();
+    normalised.clear();
+    normalised.reserve(text.size());
+    // Both "." and "," become the separator and spaces go; other blanks (a
+    // no-break space, a tab) stay and make the conversion fail.
+    for (const char c : text) {
+        if (c == '.' || c == ',') {
+            normalised.push_back(separator);
+        } else if (c != ' ') {
+            normalised.push_back(c);
+        }
+    }
+    long double value = 0;
+    if (!TryTextToFloat(normalised, value)) {
+        throw EConvertError(InvalidFloatMessage(normalised));
+    }
+    // Rounded twice, first to extended and then to double, as the amount is
+    // stored.
+    return StoreDouble(value);
+}
+
+MoneyAmount SplitAmount(double value) {
+    // The range check comes before the truncation; a magnitude of 2^63 or
+    // more (or a NaN) has no signed 64-bit integer. The range is symmetric,
+    // so -2^63 is refused as 2^63 is.
+    if (!(std::fabs(static_cast<long double>(value)) < TwoPow63)) {
+        throw EInvalidOp();
+    }
+    MoneyAmount amount;
+    amount.Rubles = static_cast<std::int64_t>(value);  // truncation toward zero
+    // Both steps are exact in extended precision: the fraction of a double
+    // has at most 53 significant bits, times 100 at most 60. So the rounding
+    // below sees the double's true binary value (0.005 lies above the half).
+    const long double difference = static_cast<long double>(value) - amount.Rubles;
+    const long double product = difference * 100.0L;
+    amount.Kopecks = RoundHalfEven(product);
+    if (amount.Kopecks == 100) {
+        amount.Kopecks = 0;
+        ++amount.Rubles;
+    } else if (amount.Kopecks == -100) {
+        amount.Kopecks = 0;
+        --amount.Rubles;
+    }
+    return amount;
+}
+
+double AmountValue(const MoneyAmount& amount) {
+    const long double kopecks = static_cast<long double>(amount.Kopecks) / 100.0L;
+    return StoreDouble(static_cast<long double>(amount.Rubles) + kopecks);
+}
+
+std::string KopeckText(std::int64_t kopecks) {
+    const std::uint64_t magnitude = Magnitude(kopecks);
+    std::string text = magnitude < 10 ? "0" : "";
+    text.append(std::to_string(magnitude));
+    return text;
+}
+
+std::string FormatAmount(const MoneyAmount& amount) {
+    std::string text;
+    if (IsNegative(amount)) {
+        text.push_back('-');
+    }
+    text.append(std::to_string(Magnitude(amount.Rubles)));
+    text.push_back(DecimalSeparator());
+    text.append(KopeckText(amount.Kopecks));
+    return text;
+}
+
+double VatFromGross(double gross, int rate) {
+    // Divide first, multiply second, both in extended precision; the other
+    // order can differ in the last bit.
+    const long double quotient = static_cast<long double>(gross) / (100.0L + rate);
+    return StoreDouble(quotient * static_cast<long double>(rate));
+}
+
+double GrossFromNet(double net, int rate) {
+    const long double product = static_cast<long double>(net) * (100.0L + rate);
+    return StoreDouble(product / 100.0L);
+}
+
+std::pair<MoneyAmount, MoneyAmount> CalculateFromGross(const MoneyAmount& entered, int rate) {
+    const double gross = AmountValue(entered);
+    const double vat = VatFromGross(gross, rate);
+    const MoneyAmount vatAmount = SplitAmount(vat);
+    // The net is the gross less the unrounded VAT, not less the VAT amount.
+    const double net = StoreDouble(static_cast<long double>(gross) - vat);
+    return {vatAmount, SplitAmount(net)};
+}
+
+std::pair<MoneyAmount, MoneyAmount> CalculateFromNet(const MoneyAmount& entered, int rate) {
+    const double net = AmountValue(entered);
+    const double gross = GrossFromNet(net, rate);
+    const MoneyAmount grossAmount = SplitAmount(gross);
+    // The VAT is the unrounded gross less the net.
+    const double vat = StoreDouble(static_cast<long double>(gross) - net);
+    return {grossAmount, SplitAmount(vat)};
+}

@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "platform/DecimalSeparator.h"
+#include "platform/Exceptions.h"
+#include "platform/TextToFloat.h"
+
+namespace {
+
+struct Accepted {
+    char Separator;
+    const char* Text;
+    long double Value;
+};
+
+class SeparatorGuard {
+public:
+    explicit SeparatorGuard(char separator) : saved(DecimalSeparator()) {
+        SetDecimalSeparator(separator);
+    }
+    ~SeparatorGuard() { SetDecimalSeparator(saved); }
+
+private:
+    char saved;
+};
+
+TEST(text_to_float, accepts_the_grammar) {
+    const Accepted cases[] = {
+        {',', "0", 0.0L},
+        {',', "1180", 1180.0L},
+        {',', "12,5", 12.5L},
+        {'.', "12.5", 12.5L},
+        {',', "  42  ", 42.0L},
+        {',', "+7", 7.0L},
+        {',', "-7,25", -7.25L},
+        {',', ",", 0.0L},
+        {'.', ".", 0.0L},
+        {',', "-,", 0.0L},
+        {',', "5,", 5.0L},
+        {',', ",5", 0.5L},
+        {',', "1E", 1.0L},
+        {',', "1e+", 1.0L},
+        {',', "1e3", 1000.0L},
+        {',', "1E-2", 0.01L},
+        {',', "2,5e+2", 250.0L},
+        {',', "1e499", 1e499L},
+        {',', "1e500", 1e500L},
+        {',', "0,1", 0.1L},
+        {',', "9223372036854775807", 9223372036854775807.0L},
+        {',', "1e-4999", 0.0L},
+        {',', "1e4932", 1e4932L},
+        {',', "000000000000000000000000000001", 1.0L},
+    };
+    for (const Accepted& c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " with separator " + c.Separator);
+        SeparatorGuard guard(c.Separator);
+        long double value = -1;
+        ASSERT_TRUE(TryTextToFloat(c.Text, value));
+        EXPECT_EQ(value, c.Value);
+    }
+}
+
+TEST(text_to_float, rounds_to_nearest_extended) {
+    SeparatorGuard guard('.');
+    long double value = 0;
+    // 2^64 + 1 lies between two extended values; the nearest is 2^64.
+    ASSERT_TRUE(TryTextToFloat("18446744073709551617", value));
+    EXPECT_EQ(value, 18446744073709551616.0L);
+    // 0.1 is not a double-rounded value: its extended is closer than its double.
+    ASSERT_TRUE(TryTextToFloat("0.1", value));
+    EXPECT_NE(value, static_cast<long double>(0.1));
+    EXPECT_EQ(value, 0.1L);
+}
+
+TEST(text_to_float, rejects_what_the_grammar_does_not_allow) {
+    struct Rejected {
+        char Separator;
+        const char* Text;
+    };
+    const Rejected cases[] = {
+        {',', ""},      {',', "   "},    {',', "+"},      {',', "-"},         {',', "E5"},
+        {',', "e"},     {',', "- 5"},    {',', "5 5"},    {',', "12.5"},      {'.', "12,5"},
+        {',', "1,2,3"}, {',', "1e5000"}, {',', "1e4933"}, {',', "inf"},       {',', "nan"},
+        {',', "INF"},   {',', "0x10"},   {',', "\t5"},    {',', "5\t"},       {',', "1e+-2"},
+        {',', "++1"},   {',', "1e2.5"},  {',', "５"},     {',', "1\xC2\xA0"}, {',', "1 e2"},
+    };
+    for (const Rejected& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.Text + "' with separator " + c.Separator);
+        SeparatorGuard guard(c.Separator);
+        long double value = 123;
+        EXPECT_FALSE(TryTextToFloat(c.Text, value));
+        EXPECT_EQ(value, 123);
+    }
+}
+
+TEST(text_to_float, nul_byte_is_not_the_end_of_the_text) {
+    SeparatorGuard guard(',');
+    long double value = 0;
+    EXPECT_FALSE(TryTextToFloat(std::string("5\0"
+                                            "5",
+                                            3),
+                                value));
+}
+
+TEST(text_to_float, failure_message_quotes_the_text_verbatim) {
+    SeparatorGuard guard(',');
+    try {
+        TextToFloat("%s%n%d");
+        FAIL() << "no exception";
+    } catch (const EConvertError& e) {
+        EXPECT_EQ(e.Message, "'%s%n%d' is not a valid floating point value");
+    }
+}
+
+TEST(decimal_separator, only_printable_ascii_is_taken) {
+    SeparatorGuard guard(',');
+    SetDecimalSeparator('\xD0');
+    EXPECT_EQ(DecimalSeparator(), '.');
+    SetDecimalSeparator(' ');
+    EXPECT_EQ(DecimalSeparator(), '.');
+    SetDecimalSeparator(',');
+    EXPECT_EQ(DecimalSeparator(), ',');
+}
+
+}  // namespace

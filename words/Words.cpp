@@ -1,0 +1,165 @@
+#include "words/Words.h"
+
+#include <array>
+#include <string_view>
+
+namespace {
+
+using std::string_view_literals::operator""sv;
+
+constexpr std::array<std::string_view, 20> UnitsMasculine = {
+    ""sv,
+    "один "sv,
+    "два "sv,
+    "три "sv,
+    "четыре "sv,
+    "пять "sv,
+    "шесть "sv,
+    "семь "sv,
+    "восемь "sv,
+    "девять "sv,
+    "десять "sv,
+    "одиннадцать "sv,
+    "двенадцать "sv,
+    "тринадцать "sv,
+    "четырнадцать "sv,
+    "пятнадцать "sv,
+    "шестнадцать "sv,
+    "семнадцать "sv,
+    "восемнадцать "sv,
+    "девятнадцать "sv,
+};
+
+constexpr std::array<std::string_view, 10> Tens = {
+    ""sv,
+    ""sv,
+    "двадцать "sv,
+    "тридцать "sv,
+    "сорок "sv,
+    "пятьдесят "sv,
+    "шестьдесят "sv,
+    "семьдесят "sv,
+    "восемьдесят "sv,
+    "девяносто "sv,
+};
+
+constexpr std::array<std::string_view, 10> Hundreds = {
+    ""sv,         "сто "sv,      "двести "sv,  "триста "sv,    "четыреста "sv,
+    "пятьсот "sv, "шестьсот "sv, "семьсот "sv, "восемьсот "sv, "девятьсот "sv,
+};
+
+struct Scale {
+    std::uint64_t Value;
+    bool Masculine;
+    std::array<std::string_view, 3> Forms;  // one, few, many
+};
+
+// Largest first. The quintillions and quadrillions carry the words past the
+// trillions, so every magnitude up to 2^63 has a count of 0 ... 999 per scale.
+constexpr std::array<Scale, 6> Scales = {{
+    {1'000'000'000'000'000'000, true, {"квинтиллион "sv, "квинтиллиона "sv, "квинтиллионов "sv}},
+    {1'000'000'000'000'000, true, {"квадриллион "sv, "квадриллиона "sv, "квадриллионов "sv}},
+    {1'000'000'000'000, true, {"триллион "sv, "триллиона "sv, "триллионов "sv}},
+    {1'000'000'000, true, {"миллиард "sv, "миллиарда "sv, "миллиардов "sv}},
+    {1'000'000, true, {"миллион "sv, "миллиона "sv, "миллионов "sv}},
+    {1'000, false, {"тысяча "sv, "тысячи "sv, "тысяч "sv}},
+}};
+
+// Appends the words of a count of 0 ... 999 and returns the value of the last
+// units word written (0 ... 19), which decides the form of a scale word:
+// 21 takes the one-form, 22 the few-form, 11 ... 14 and whole tens the many.
+unsigned AppendGroup(std::string& result, unsigned count, bool masculine) {
+    result.append(Hundreds[count / 100]);
+    count %= 100;
+    if (count >= 20) {
+        result.append(Tens[count / 10]);
+        count %= 10;
+    }
+    if (!masculine && count == 1) {
+        result.append("одна "sv);
+    } else if (!masculine && count == 2) {
+        result.append("две "sv);
+    } else {
+        result.append(UnitsMasculine[count]);
+    }
+    return count;
+}
+
+enum PluralForm { One = 0, Few = 1, Many = 2 };
+
+// The form that a count takes, by the last two digits of its magnitude.
+PluralForm PluralFormOf(std::uint64_t magnitude) {
+    const std::uint64_t r100 = magnitude % 100;
+    const std::uint64_t r10 = magnitude % 10;
+    if (r100 > 10 && r100 < 20) {
+        return Many;
+    }
+    if (r10 == 1) {
+        return One;
+    }
+    if (r10 > 1 && r10 < 5) {
+        return Few;
+    }
+    return Many;
+}
+
+constexpr std::array<const char*, 3> RubleForms = {"рубль", "рубля", "рублей"};
+constexpr std::array<const char*, 3> KopeckForms = {"копейка", "копейки", "копеек"};
+
+void AppendNumberWords(std::string& result, std::uint64_t remaining) {
+    if (remaining == 0) {
+        result.append("ноль"sv);
+        return;
+    }
+    for (const Scale& scale : Scales) {
+        if (remaining < scale.Value) {
+            continue;
+        }
+        const std::uint64_t count = remaining / scale.Value;  // 1 ... 999
+        const unsigned last = AppendGroup(result, static_cast<unsigned>(count), scale.Masculine);
+        result.append(scale.Forms[PluralFormOf(last)]);
+        remaining -= count * scale.Value;
+    }
+    AppendGroup(result, static_cast<unsigned>(remaining), true);
+}
+
+}  // namespace
+
+std::string NumberInWords(std::int64_t value) {
+    std::string result;
+    result.reserve(128);
+    if (value < 0) {
+        result.append("минус "sv);
+    }
+    AppendNumberWords(result, Magnitude(value));
+    return result;
+}
+
+const char* RubleWord(std::int64_t rubles) {
+    return RubleForms[PluralFormOf(Magnitude(rubles))];
+}
+
+const char* KopeckWord(std::int32_t kopecks) {
+    return KopeckForms[PluralFormOf(Magnitude(kopecks))];
+}
+
+std::string AmountInWords(const MoneyAmount& amount) {
+    const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
+    std::string line;
+    line.reserve(160);
+    if (negative) {
+        line.append("минус "sv);
+    }
+    AppendNumberWords(line, Magnitude(amount.Rubles));
+    if (line.back() == ' ') {
+        line.pop_back();  // the words of a non-zero number end in a space
+    }
+    line.push_back(' ');
+    line.append(RubleWord(amount.Rubles));
+    line.push_back(' ');
+    line.append(KopeckText(amount.Kopecks));
+    line.push_back(' ');
+    // The kopeck word goes by the low 32 bits of the kopecks.
+    line.append(KopeckWord(static_cast<std::int32_t>(amount.Kopecks)));
+    return line;
+}
