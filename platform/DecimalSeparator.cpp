@@ -1,7 +1,7 @@
 #include "platform/DecimalSeparator.h"
 
 #include <langinfo.h>
-#include <locale.h>
+#include <clocale>
 
 #include <atomic>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "platform/TextToFloat.h"
 
-#include <locale.h>
-#include <stdlib.h>
+#include <clocale>
+#include <cstdlib>
 
 #include <cerrno>
 #include <cmath>

@@ -103,8 +103,8 @@ PluralForm PluralFormOf(std::uint64_t magnitude) {
     return Many;
 }
 
-constexpr std::array<const char*, 3> RubleForms = {"рубль", "рубля", "рублей"};
-constexpr std::array<const char*, 3> KopeckForms = {"копейка", "копейки", "копеек"};
+constexpr const char* RubleForms[] = {"рубль", "рубля", "рублей"};
+constexpr const char* KopeckForms[] = {"копейка", "копейки", "копеек"};
 
 void AppendNumberWords(std::string& result, std::uint64_t remaining) {
     if (remaining == 0) {
