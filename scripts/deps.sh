@@ -8,7 +8,7 @@ NDS_PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 librsvg2-bin
     xvfb xauth xdotool xclip x11-utils
-    desktop-file-utils appstream
+    desktop-file-utils appstream dpkg-dev locales imagemagick
     clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format
 )
 
@@ -42,11 +42,10 @@ nds_install_packages() {
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 }
 
-# Configures (once) and builds one preset.
+# Configures and builds one preset; extra arguments go to the configure step.
 nds_build() {
     local preset=$1
-    if [ ! -f "build/$preset/CMakeCache.txt" ]; then
-        cmake --preset "$preset" >/dev/null
-    fi
+    shift
+    cmake --preset "$preset" "$@" >/dev/null
     cmake --build --preset "$preset" -j"$(nproc)"
 }

@@ -1,0 +1,16 @@
+// Preloaded into a program under test: before main runs, switches the x87
+// unit to 53-bit precision, as some environments start processes. A program
+// that does not restore extended precision then gets wrong kopecks for large
+// amounts.
+#include <cstdint>
+
+namespace {
+
+__attribute__((constructor)) void LowerPrecision() {
+    std::uint16_t cw = 0;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    cw = static_cast<std::uint16_t>((cw & ~0x0300u) | 0x0200u);  // 53-bit significand
+    asm volatile("fldcw %0" : : "m"(cw));
+}
+
+}  // namespace
