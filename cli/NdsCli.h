@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+
+// Exit statuses of the command-line calculator.
+inline constexpr int NdsExitSuccess = 0;       // every amount was calculated
+inline constexpr int NdsExitAmountFailed = 1;  // at least one amount failed (or output failed)
+inline constexpr int NdsExitUsage = 2;         // bad options; nothing was calculated
+
+// Runs the command-line calculator `nds` on the given arguments (argv[0] is
+// the program name). Amounts come from the arguments or, when there are none,
+// one per line from `in`; results go to `out`, diagnostics to `err`. Returns
+// the exit status.
+//
+// The caller sets up the floating-point mode and the locale's decimal
+// separator first; --decimal-separator overrides the separator for the rest
+// of the process.
+int RunNds(int argc, const char* const* argv, std::istream& in, std::ostream& out,
+           std::ostream& err);
