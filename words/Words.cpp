@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -65,29 +66,48 @@ constexpr std::array<Scale, 6> Scales = {{
     {1'000, false, {"тысяча "sv, "тысячи "sv, "тысяч "sv}},
 }};
 
-// Appends the words of a count of 0 ... 999 and returns the value of the last
-// units word written (0 ... 19), which decides the form of a scale word:
-// 21 takes the one-form, 22 the few-form, 11 ... 14 and whole tens the many.
-unsigned AppendGroup(std::string& result, unsigned count, bool masculine) {
-    result.append(Hundreds[count / 100]);
+// Returns the words of a count of 0 ... 999 ("двадцать одна " for 21 in the
+// feminine); empty for 0.
+std::string GroupWords(unsigned count, bool masculine) {
+    std::string words(Hundreds[count / 100]);
     count %= 100;
     if (count >= 20) {
-        result.append(Tens[count / 10]);
+        words.append(Tens[count / 10]);
         count %= 10;
     }
     if (!masculine && count == 1) {
-        result.append("одна "sv);
+        words.append("одна "sv);
     } else if (!masculine && count == 2) {
-        result.append("две "sv);
+        words.append("две "sv);
     } else {
-        result.append(UnitsMasculine[count]);
+        words.append(UnitsMasculine[count]);
     }
-    return count;
+    return words;
+}
+
+// The words of every group, masculine (0 ... 999) then feminine (1000 ...
+// 1999), built once: a group is then one copy instead of up to three, which is
+// most of the time of a words line.
+const std::string& Group(std::uint64_t count, bool masculine) {
+    static const std::vector<std::string> table = [] {
+        std::vector<std::string> groups;
+        groups.reserve(2000);
+        for (const bool isMasculine : {true, false}) {
+            for (unsigned n = 0; n < 1000; ++n) {
+                groups.push_back(GroupWords(n, isMasculine));
+            }
+        }
+        return groups;
+    }();
+    return table[count + (masculine ? 0 : 1000)];
 }
 
 enum PluralForm { One = 0, Few = 1, Many = 2 };
 
-// The form that a count takes, by the last two digits of its magnitude.
+// The form that a count takes, by the last two digits of its magnitude. For a
+// group count this is also the form of the last units word it is spelt with
+// (21 -> "одна": one; 22 -> "две": few; 11 ... 14, whole tens: many), which is
+// what decides the scale word after it.
 PluralForm PluralFormOf(std::uint64_t magnitude) {
     const std::uint64_t r100 = magnitude % 100;
     const std::uint64_t r10 = magnitude % 10;
@@ -116,11 +136,11 @@ void AppendNumberWords(std::string& result, std::uint64_t remaining) {
             continue;
         }
         const std::uint64_t count = remaining / scale.Value;  // 1 ... 999
-        const unsigned last = AppendGroup(result, static_cast<unsigned>(count), scale.Masculine);
-        result.append(scale.Forms[PluralFormOf(last)]);
+        result.append(Group(count, scale.Masculine));
+        result.append(scale.Forms[PluralFormOf(count)]);
         remaining -= count * scale.Value;
     }
-    AppendGroup(result, static_cast<unsigned>(remaining), true);
+    result.append(Group(remaining, true));
 }
 
 }  // namespace
