@@ -1,0 +1,59 @@
+#pragma once
+
+#include <optional>
+
+#include "money/Money.h"
+#include "platform/gui/Forms.h"
+
+// The calculator window. Its controls, geometry, captions, tab order and the
+// binding of each handler to its event are in Unit1.ui.
+class TForm1 : public TForm {
+    Q_OBJECT
+
+public:
+    // The controls, created from Unit1.ui.
+    TEdit* Edit1 = nullptr;  // amount including VAT
+    TButton* Button1 = nullptr;
+    TEdit* Edit2 = nullptr;
+    TEdit* Edit3 = nullptr;  // VAT
+    TEdit* Edit4 = nullptr;
+    TButton* Button2 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* Label2 = nullptr;
+    TEdit* Edit5 = nullptr;  // amount without VAT
+    TEdit* Edit6 = nullptr;
+    TLabel* Label3 = nullptr;
+    TButton* Button3 = nullptr;
+
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // A calculation that Enter starts, run with the edit box as sender.
+    using TCalculation = void (TForm1::*)(TObject* Sender);
+
+    // Lets Backspace, Enter, ",", "." and the digits through and cancels any
+    // other typed character with EAbort; for Enter it first runs calculation
+    // with Sender.
+    void KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender);
+
+    // Returns the amount in box, split into rubles and kopecks. When the text
+    // is no number it shows "Введите число!" (the text is empty once
+    // normalised) or "Неверный формат входных данных!" and returns nothing.
+    // An amount of 2^63 rubles or more raises EInvalidOp, one beyond the range
+    // of a double EOverflow; neither is caught here.
+    std::optional<MoneyAmount> ReadAmount(TEdit* box);
+
+public Q_SLOTS:
+    // Key filter of Edit1; Enter calculates from the gross amount.
+    void Check(TObject* Sender, char32_t Key);
+    // The calculation from the gross amount in Edit1.
+    void Button1Click(TObject* Sender);
+    // Closes the window, which ends the application.
+    void Button2Click(TObject* Sender);
+    // The calculation from the net amount in Edit5.
+    void Button3Click(TObject* Sender);
+    // Key filter of Edit5; Enter calculates from the net amount.
+    void Edit5KeyPress(TObject* Sender, char32_t Key);
+};
+
+// The calculator window of the running application.
+extern TForm1* Form1;

@@ -1,0 +1,46 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QIcon>
+
+#include "app/Unit1.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/FloatMode.h"
+#include "platform/gui/Application.h"
+
+namespace {
+
+// The images of the main icon, compiled into the executable as resources.
+// An image that is not there is skipped, which leaves the icon empty rather
+// than broken.
+QIcon MainIcon() {
+    QIcon icon;
+    for (const char* name : {":/icons/16.png", ":/icons/24.png", ":/icons/32.png", ":/icons/48.png",
+                             ":/icons/64.png", ":/icons/256.png"}) {
+        const QString file = QString::fromLatin1(name);
+        if (QFile::exists(file)) {
+            icon.addFile(file);
+        }
+    }
+    return icon;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    TApplication application(argc, argv);
+    Application->Initialize();
+    // After the toolkit is up: its plugins load while it starts, and the
+    // kopecks depend on the x87 precision being right when a calculation runs.
+    InitFloatingPointMode();
+    // Read from the environment's locale, not from the process locale that the
+    // toolkit has just set, so the order does not matter; done once, here.
+    InitDecimalSeparator();
+    QGuiApplication::setDesktopFileName(QStringLiteral("ru.nds.Calculator"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(NDS_VERSION));
+    QGuiApplication::setWindowIcon(MainIcon());
+
+    Application->SetTitle("Подсчет НДС");
+    Application->CreateForm(Form1);
+    return Application->Run();
+}

@@ -1,0 +1,84 @@
+#include "platform/gui/Application.h"
+
+#include <QApplication>
+#include <QtGlobal>
+
+#include "platform/Exceptions.h"
+#include "platform/gui/Dialogs.h"
+#include "platform/gui/Forms.h"
+
+TApplication* Application = nullptr;
+
+TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
+    Q_ASSERT(Application == nullptr);
+    Application = this;
+}
+
+TApplication::~TApplication() {
+    // Widgets must go while the toolkit still exists.
+    forms_.clear();
+    toolkit_.reset();
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {
+    if (QCoreApplication::instance() == nullptr) {
+        toolkit_ = std::make_unique<QApplication>(argc_, argv_);
+    }
+}
+
+void TApplication::AddForm(std::unique_ptr<TForm> form) {
+    forms_.push_back(std::move(form));
+}
+
+int TApplication::Run() {
+    if (TForm* form = MainForm()) {
+        form->show();
+    }
+    return QApplication::exec();
+}
+
+void TApplication::ShowException(const std::exception& exception) {
+    ShowMessageBox({TMessageKind::Error, title_, ErrorBoxText(exception.what())});
+}
+
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    // Compared as a byte: the last byte of any UTF-8 sequence lies above ".".
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') {
+        text += '.';
+    }
+    return text;
+}
+
+namespace {
+
+void ShowUncaught(const std::exception& exception) {
+    if (Application != nullptr) {
+        Application->ShowException(exception);
+    } else {
+        ShowMessageBox({TMessageKind::Error, QCoreApplication::applicationName().toStdString(),
+                        ErrorBoxText(exception.what())});
+    }
+}
+
+}  // namespace
+
+void HandleException() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const EAbort&) {
+            // The silent exception: the action is cancelled and nothing is shown.
+        } catch (const std::exception& exception) {
+            ShowUncaught(exception);
+        } catch (...) {
+            ShowUncaught(Exception("Unknown exception"));
+        }
+    } catch (const std::exception& failure) {
+        // Even the error box failed (no memory, say); the run goes on.
+        qWarning("Cannot show an error: %s", failure.what());
+    } catch (...) {
+        qWarning("Cannot show an error");
+    }
+}

@@ -1,0 +1,328 @@
+// The window-toolkit layer on its own: where handler exceptions end up, which
+// key presses count as typed characters, the message boxes, and the centring.
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QScreen>
+#include <QtTest>
+
+#include <stdexcept>
+
+#include "GuiTestSupport.h"
+#include "platform/Exceptions.h"
+#include "platform/gui/Forms.h"
+
+namespace {
+
+enum class Raise { Nothing, Abort, Overflow, InvalidOp, ConvertError, Standard, Unknown };
+
+[[noreturn]] void Throw(Raise raise) {
+    switch (raise) {
+        case Raise::Abort:
+            throw EAbort("Operation aborted");
+        case Raise::Overflow:
+            throw EOverflow();
+        case Raise::InvalidOp:
+            throw EInvalidOp();
+        case Raise::ConvertError:
+            throw EConvertError("'x' is not a valid floating point value");
+        case Raise::Standard:
+            throw std::runtime_error("Out of paper");
+        case Raise::Nothing:
+        case Raise::Unknown:
+            break;
+    }
+    throw 42;
+}
+
+QString Error(const char* text) {
+    return MessageBoxRecorder::Line(TMessageKind::Error, QStringLiteral("Подсчет НДС"),
+                                    QString::fromUtf8(text));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Raise)
+Q_DECLARE_METATYPE(TMessageKind)
+
+class PlatformGuiTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void error_box_text_ends_in_a_full_stop_after_codes_above_it_data();
+    void error_box_text_ends_in_a_full_stop_after_codes_above_it();
+    void handler_exception_stops_at_the_button_data();
+    void handler_exception_stops_at_the_button();
+    void only_typed_characters_reach_the_key_handler_data();
+    void only_typed_characters_reach_the_key_handler();
+    void input_method_text_passes_the_key_handler();
+    void delete_with_its_x11_text_types_nothing();
+    void desktop_center_position_data();
+    void desktop_center_position();
+    void message_dialog_is_modal_with_one_ok_that_enter_and_esc_press_data();
+    void message_dialog_is_modal_with_one_ok_that_enter_and_esc_press();
+    void uncaught_exception_opens_the_application_error_box();
+};
+
+void PlatformGuiTest::error_box_text_ends_in_a_full_stop_after_codes_above_it_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letter") << "Floating point overflow"
+                            << "Floating point overflow.";
+    QTest::newRow("full stop itself") << "Done."
+                                      << "Done.";
+    QTest::newRow("exclamation mark, below") << "Stop!"
+                                             << "Stop!";
+    QTest::newRow("minus, just below") << "a-"
+                                       << "a-";
+    QTest::newRow("slash, just above") << "a/"
+                                       << "a/.";
+    QTest::newRow("digit") << "Code 7"
+                           << "Code 7.";
+    QTest::newRow("cyrillic letter") << "Ошибка"
+                                     << "Ошибка.";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void PlatformGuiTest::error_box_text_ends_in_a_full_stop_after_codes_above_it() {
+    QFETCH(QString, message);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(ErrorBoxText(message.toStdString())), shown);
+}
+
+void PlatformGuiTest::handler_exception_stops_at_the_button_data() {
+    QTest::addColumn<Raise>("raise");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("no exception") << Raise::Nothing << QStringList{};
+    QTest::newRow("EAbort is silent") << Raise::Abort << QStringList{};
+    QTest::newRow("EOverflow") << Raise::Overflow << QStringList{Error("Floating point overflow.")};
+    QTest::newRow("EInvalidOp") << Raise::InvalidOp
+                                << QStringList{Error("Invalid floating point operation.")};
+    QTest::newRow("uncaught EConvertError")
+        << Raise::ConvertError << QStringList{Error("'x' is not a valid floating point value.")};
+    QTest::newRow("standard exception") << Raise::Standard << QStringList{Error("Out of paper.")};
+    QTest::newRow("not an exception class")
+        << Raise::Unknown << QStringList{Error("Unknown exception.")};
+}
+
+void PlatformGuiTest::handler_exception_stops_at_the_button() {
+    QFETCH(Raise, raise);
+    QFETCH(QStringList, boxes);
+    MessageBoxRecorder recorder;
+    TButton button;
+    int calls = 0;
+    QObject::connect(&button, &TButton::OnClick, [&](TObject* sender) {
+        QCOMPARE(sender, &button);
+        ++calls;
+        if (raise != Raise::Nothing) {
+            Throw(raise);
+        }
+    });
+    button.show();
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(recorder.Summary(), boxes);
+    // The signal machinery came through the exception: the button still works.
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(calls, 2);
+    QCOMPARE(recorder.Summary().size(), 2 * boxes.size());
+}
+
+void PlatformGuiTest::only_typed_characters_reach_the_key_handler_data() {
+    QTest::addColumn<QTestEventList>("keys");
+    QTest::addColumn<QString>("handlerSaw");
+    QTest::addColumn<QString>("text");
+
+    // The handler cancels "x"; everything else it sees goes on to the box.
+    QTestEventList letters;
+    letters.addKeyClicks("axb1");
+    QTest::newRow("cancelled character never reaches the box") << letters << "axb1"
+                                                               << "ab1";
+
+    QTestEventList enterAndBackspace;
+    enterAndBackspace.addKeyClicks("ab");
+    enterAndBackspace.addKeyClick(Qt::Key_Backspace);
+    enterAndBackspace.addKeyClick(Qt::Key_Return);
+    enterAndBackspace.addKeyClick(Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::newRow("Backspace is 8, both Enter keys 13") << enterAndBackspace << "ab\b\r\r"
+                                                        << "a";
+
+    QTestEventList keypad;
+    keypad.addKeyClick(Qt::Key_5, Qt::KeypadModifier);
+    keypad.addKeyClick(Qt::Key_Comma, Qt::KeypadModifier);
+    QTest::newRow("keypad digits") << keypad << "5,"
+                                   << "5,";
+
+    QTestEventList alt;
+    alt.addKeyClick(Qt::Key_X, Qt::AltModifier);
+    alt.addKeyClick(Qt::Key_A, Qt::AltModifier);
+    QTest::newRow("Alt+letter types the letter") << alt << "xa"
+                                                 << "a";
+
+    QTestEventList escape;
+    escape.addKeyClick(Qt::Key_Escape);
+    QTest::newRow("Escape is a control character") << escape << "\x1b"
+                                                   << "";
+
+    QTestEventList commands;
+    commands.addKeyClicks("12");
+    commands.addKeyClick(Qt::Key_A, Qt::ControlModifier);
+    commands.addKeyClick(Qt::Key_C, Qt::ControlModifier);
+    commands.addKeyClick(Qt::Key_Insert, Qt::ControlModifier);
+    commands.addKeyClick(Qt::Key_X, Qt::ControlModifier);
+    commands.addKeyClick(Qt::Key_V, Qt::ControlModifier);
+    commands.addKeyClick(Qt::Key_Insert, Qt::ShiftModifier);
+    commands.addKeyClick(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    commands.addKeyClick(Qt::Key_Backspace, Qt::ControlModifier);
+    QTest::newRow("editing commands are not typed") << commands << "12"
+                                                    << "";
+
+    QTestEventList moving;
+    moving.addKeyClicks("123");
+    moving.addKeyClick(Qt::Key_Home);
+    moving.addKeyClick(Qt::Key_Delete);
+    moving.addKeyClick(Qt::Key_End);
+    moving.addKeyClick(Qt::Key_Left);
+    moving.addKeyClick(Qt::Key_Right);
+    moving.addKeyClick(Qt::Key_Home, Qt::ShiftModifier);
+    moving.addKeyClick(Qt::Key_F2);
+    QTest::newRow("keys that type nothing") << moving << "123"
+                                            << "23";
+}
+
+void PlatformGuiTest::only_typed_characters_reach_the_key_handler() {
+    QFETCH(QTestEventList, keys);
+    QFETCH(QString, handlerSaw);
+    QFETCH(QString, text);
+    TEdit edit;
+    QString saw;
+    QObject::connect(&edit, &TEdit::OnKeyPress, [&](TObject* sender, char32_t key) {
+        QCOMPARE(sender, &edit);
+        saw += QString::fromUcs4(&key, 1);
+        if (key == U'x') {
+            throw EAbort("Operation aborted");
+        }
+    });
+    edit.show();
+
+    keys.simulate(&edit);
+    QCOMPARE(saw, handlerSaw);
+    QCOMPARE(edit.text(), text);
+}
+
+void PlatformGuiTest::input_method_text_passes_the_key_handler() {
+    TEdit edit;
+    QObject::connect(&edit, &TEdit::OnKeyPress, [](TObject*, char32_t key) {
+        if (key == U'x') {
+            throw EAbort("Operation aborted");
+        }
+    });
+    edit.show();
+
+    QInputMethodEvent cancelled;
+    cancelled.setCommitString(QStringLiteral("1x2"));
+    QApplication::sendEvent(&edit, &cancelled);
+    QCOMPARE(edit.text(), QString());
+
+    QInputMethodEvent passed;
+    passed.setCommitString(QStringLiteral("12"));
+    QApplication::sendEvent(&edit, &passed);
+    QCOMPARE(edit.text(), QStringLiteral("12"));
+}
+
+void PlatformGuiTest::delete_with_its_x11_text_types_nothing() {
+    TEdit edit;
+    int calls = 0;
+    QObject::connect(&edit, &TEdit::OnKeyPress, [&calls](TObject*, char32_t) {
+        ++calls;
+        throw EAbort("Operation aborted");
+    });
+    edit.setText("123");
+    edit.setCursorPosition(0);
+    edit.show();
+
+    // On X11 the Delete key comes with the text DEL (127).
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    QApplication::sendEvent(&edit, &press);
+    QCOMPARE(calls, 0);
+    QCOMPARE(edit.text(), QStringLiteral("23"));
+}
+
+void PlatformGuiTest::desktop_center_position_data() {
+    QTest::addColumn<QRect>("desktop");
+    QTest::addColumn<QPoint>("topLeft");
+    QTest::newRow("1280x1024") << QRect(0, 0, 1280, 1024) << QPoint(420, 304);
+    QTest::newRow("odd sizes round down") << QRect(0, 0, 1025, 768) << QPoint(292, 176);
+    QTest::newRow("smaller than the window") << QRect(0, 0, 400, 300) << QPoint(0, 0);
+    QTest::newRow("two screens side by side") << QRect(0, 0, 2560, 1024) << QPoint(1060, 304);
+    QTest::newRow("desktop left of the origin")
+        << QRect(-1280, 0, 2560, 1024) << QPoint(-1280 + 1060, 304);
+}
+
+void PlatformGuiTest::desktop_center_position() {
+    QFETCH(QRect, desktop);
+    QFETCH(QPoint, topLeft);
+    QCOMPARE(DesktopCenterPosition(desktop, QSize(440, 415)), topLeft);
+}
+
+void PlatformGuiTest::message_dialog_is_modal_with_one_ok_that_enter_and_esc_press_data() {
+    QTest::addColumn<TMessageKind>("kind");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("error, Enter") << TMessageKind::Error << int(Qt::Key_Return) << "Error"
+                                  << int(QMessageBox::Critical);
+    QTest::newRow("error, Esc") << TMessageKind::Error << int(Qt::Key_Escape) << "Error"
+                                << int(QMessageBox::Critical);
+    QTest::newRow("information, Enter") << TMessageKind::Information << int(Qt::Key_Return)
+                                        << "Information" << int(QMessageBox::Information);
+    QTest::newRow("information, Esc") << TMessageKind::Information << int(Qt::Key_Escape)
+                                      << "Information" << int(QMessageBox::Information);
+}
+
+void PlatformGuiTest::message_dialog_is_modal_with_one_ok_that_enter_and_esc_press() {
+    QFETCH(TMessageKind, kind);
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    QFETCH(int, icon);
+    // An active window in a corner: a box placed over its owner would show
+    // up there instead of in the middle of the screen.
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 100);
+    owner.show();
+    QVERIFY(QTest::qWaitForWindowActive(&owner));
+    ModalBoxCloser closer(static_cast<Qt::Key>(key));
+
+    // A markup-looking text must come out as it is.
+    ShowMessageDialog(kind, "<b>Неверный</b> формат");
+
+    QVERIFY2(closer.Box().has_value(), "no modal message box appeared");
+    QVERIFY2(!closer.ClosedByForce(), "the key did not close the box");
+    const ModalBoxCloser::Seen& box = *closer.Box();
+    QCOMPARE(box.Title, title);
+    QCOMPARE(box.Text, QStringLiteral("<b>Неверный</b> формат"));
+    QCOMPARE(int(box.Icon), icon);
+    QCOMPARE(box.Buttons, QStringList{"OK"});
+    QCOMPARE(box.DefaultButton, QStringLiteral("OK"));
+    QCOMPARE(box.EscapeButton, QStringLiteral("OK"));
+    const QPoint offCentre =
+        box.Frame.center() - QGuiApplication::primaryScreen()->geometry().center();
+    QVERIFY2(offCentre.manhattanLength() <= 2, "the box is not centred on the primary screen");
+}
+
+void PlatformGuiTest::uncaught_exception_opens_the_application_error_box() {
+    ModalBoxCloser closer(Qt::Key_Return);
+    const bool finished = CallHandler([] { throw EOverflow(); });
+
+    QVERIFY(!finished);
+    QVERIFY2(closer.Box().has_value(), "no modal message box appeared");
+    QVERIFY(!closer.ClosedByForce());
+    QCOMPARE(closer.Box()->Title, QStringLiteral("Подсчет НДС"));
+    QCOMPARE(closer.Box()->Text, QStringLiteral("Floating point overflow."));
+    QCOMPARE(closer.Box()->Icon, QMessageBox::Critical);
+    QCOMPARE(closer.Box()->Buttons, QStringList{"OK"});
+}
+
+NDS_GUI_TEST_MAIN(PlatformGuiTest)
+#include "PlatformGuiTest.moc"
