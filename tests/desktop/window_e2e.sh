@@ -2,13 +2,17 @@
 # Drives the real calculator window on a private X server the way a person
 # would: types 1180 and Enter, copies each of the six boxes out through the
 # clipboard, then empties the input box and checks the "Введите число!" dialog.
-# Usage: window_e2e.sh NDS_CALC LOCALE_DIR
+# Usage: window_e2e.sh NDS_CALC LOCALE_DIR [LOWER_PRECISION_LIB]
 #   LOCALE_DIR holds a compiled ru_RU.UTF-8, which gives "," as separator.
+#   LOWER_PRECISION_LIB, when given, is preloaded into a second start of the
+#   window: it lowers the x87 precision before main, which the window must
+#   undo before its first calculation.
 # Exit status: 0 passed, 77 no X server available (skipped), anything else failed.
 set -euo pipefail
 
 app=$1
 localeDir=$2
+lowerPrecisionLib=${3:-}
 
 if ! command -v Xvfb >/dev/null 2>&1; then
     echo "SKIP: Xvfb is not installed" >&2
@@ -88,16 +92,21 @@ unset WAYLAND_DISPLAY
 # by keyboard (8): without that last flag the label takes no Tab focus.
 printf 'QMessageBox { messagebox-text-interaction-flags: 11; }\n' >"$work/e2e.qss"
 
-QT_QPA_PLATFORM=xcb LOCPATH=$localeDir LC_ALL=ru_RU.UTF-8 \
-    "$app" -stylesheet "$work/e2e.qss" >"$work/app.log" 2>&1 &
-appPid=$!
+# Starts the window (extra VAR=value arguments go to its environment) and
+# gives it the focus; sets appPid and window.
+startApp() {
+    env QT_QPA_PLATFORM=xcb LOCPATH="$localeDir" LC_ALL=ru_RU.UTF-8 "$@" \
+        "$app" -stylesheet "$work/e2e.qss" >>"$work/app.log" 2>&1 &
+    appPid=$!
+    window=$(xdo search --sync --onlyvisible --name '^НДС$' | head -n 1) ||
+        fail "the window \"НДС\" did not appear"
+    [ -n "$window" ] || fail "the window \"НДС\" did not appear"
+    # A bare X server has no window manager to hand out the focus: keys sent
+    # before this are lost.
+    xdo windowfocus --sync "$window"
+}
 
-window=$(xdo search --sync --onlyvisible --name '^НДС$' | head -n 1) ||
-    fail "the window \"НДС\" did not appear"
-[ -n "$window" ] || fail "the window \"НДС\" did not appear"
-# A bare X server has no window manager to hand out the focus: keys sent
-# before this are lost.
-xdo windowfocus --sync "$window"
+startApp
 
 # Qt hands the window icon to X in every size it has; all six must be there.
 iconSizes=$(timeout 10 xprop -id "$window" -notype 32c _NET_WM_ICON | awk '
@@ -188,4 +197,18 @@ appStatus=0
 wait "$appPid" || appStatus=$?
 appPid=
 [ "$appStatus" -eq 0 ] || fail "nds-calc exited with status $appStatus"
+
+if [ -n "$lowerPrecisionLib" ]; then
+    # At 53-bit precision this net amount's gross comes out one step of
+    # 0,12 too high (777752075539905,62).
+    startApp LD_PRELOAD="$lowerPrecisionLib" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+    xdo key Tab Tab Tab Tab Tab Tab
+    xdo type --delay 20 659111928423648,78
+    xdo key Return shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
+    expectBox "Edit1 after a start at lowered precision" "777752075539905,50"
+    kill "$appPid" 2>/dev/null || true
+    wait "$appPid" 2>/dev/null || true
+    appPid=
+fi
 echo "window test passed"
