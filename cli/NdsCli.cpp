@@ -59,18 +59,6 @@ struct AmountResult {
     bool Failed() const { return !error.empty(); }
 };
 
-// Returns the text that the default error display shows for an exception
-// message: a full stop is added when the last byte has a code above that of
-// "." ("Floating point overflow" gets one, a message ending in "!" does not).
-std::string DefaultErrorText(const std::string& message) {
-    std::string text = message;
-    if (!text.empty() &&
-        static_cast<unsigned char>(text.back()) > static_cast<unsigned char>('.')) {
-        text.push_back('.');
-    }
-    return text;
-}
-
 // Runs one amount through the window's path: parse, split, calculate, and
 // the numeric text and words line of each of the three amounts.
 class AmountCalculator {
@@ -105,7 +93,7 @@ public:
             result.error = normalised_.empty() ? EmptyAmountMessage : BadFormatMessage;
         } catch (const Exception& e) {
             // EInvalidOp, EOverflow: what the default error display shows.
-            result.error = DefaultErrorText(e.Message);
+            result.error = ErrorBoxText(e.Message);
         }
         for (std::string* text : {&result.grossAmount, &result.grossWords, &result.netAmount,
                                   &result.netWords, &result.vatAmount, &result.vatWords}) {

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <string_view>
 
 // Failures of the run-time layer travel as exceptions of these classes. The
 // message is plain text (UTF-8) and is what the default error display shows.
@@ -39,3 +40,9 @@ public:
     EOverflow() : Exception("Floating point overflow") {}
     using Exception::Exception;
 };
+
+// Returns the text that the default error display shows for an exception
+// message: the message, with "." appended when its last character has a code
+// above that of "." ("Floating point overflow" -> "Floating point overflow.",
+// while a message ending in "!" or "." stays as it is).
+std::string ErrorBoxText(std::string_view message);

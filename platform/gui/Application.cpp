@@ -42,15 +42,6 @@ void TApplication::ShowException(const std::exception& exception) {
     ShowMessageBox({TMessageKind::Error, title_, ErrorBoxText(exception.what())});
 }
 
-std::string ErrorBoxText(std::string_view message) {
-    std::string text(message);
-    // Compared as a byte: the last byte of any UTF-8 sequence lies above ".".
-    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') {
-        text += '.';
-    }
-    return text;
-}
-
 namespace {
 
 void ShowUncaught(const std::exception& exception) {

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Exceptions.h"
+
 class QApplication;
 class TForm;
 
@@ -60,11 +62,6 @@ private:
 
 // The running application object, or null outside its lifetime.
 extern TApplication* Application;
-
-// Returns the text of the default error box for an exception message: the
-// message, with "." appended when its last character has a code above that of
-// "." ("Floating point overflow" -> "Floating point overflow.").
-std::string ErrorBoxText(std::string_view message);
 
 // Deals with the exception being handled: EAbort is dropped silently, any other
 // goes to the application's default display. Only valid inside a catch block.
