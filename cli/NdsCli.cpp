@@ -134,7 +134,7 @@ public:
     bool Failed() const { return out_.fail(); }
 
 private:
-    static constexpr std::size_t Threshold = 64 * 1024;
+    static constexpr std::size_t Threshold = std::size_t{64} * 1024;
 
     void Write() {
         if (!buffer_.empty()) {
@@ -192,7 +192,7 @@ public:
     }
 
 private:
-    static constexpr std::size_t ChunkSize = 64 * 1024;
+    static constexpr std::size_t ChunkSize = std::size_t{64} * 1024;
 
     static std::string_view DropCarriageReturn(std::string_view text) {
         if (!text.empty() && text.back() == '\r') {
@@ -505,7 +505,7 @@ std::string CheckSeparator(const std::string& text) {
 }
 
 // Accepts one of the given words; its message names them all.
-CLI::Validator OneOf(std::vector<std::string> words) {
+CLI::Validator OneOf(const std::vector<std::string>& words) {
     return CLI::Validator(
         [words](const std::string& text) -> std::string {
             if (std::find(words.begin(), words.end(), text) != words.end()) {

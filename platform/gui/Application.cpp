@@ -58,6 +58,9 @@ void ShowUncaught(const std::exception& exception) {
 void HandleException() noexcept {
     try {
         try {
+            // Called from a catch block only (see the header), so there is
+            // always an exception to rethrow.
+            // cppcheck-suppress rethrowNoCurrentException
             throw;
         } catch (const EAbort&) {
             // The silent exception: the action is cancelled and nothing is shown.

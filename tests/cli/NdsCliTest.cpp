@@ -365,7 +365,7 @@ TEST_F(NdsCli, usage_errors_calculate_nothing) {
     };
     for (std::vector<std::string> args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
-        args.push_back("1180");
+        args.emplace_back("1180");
         const RunResult run = RunCli(args, "1180\n");
         EXPECT_EQ(run.Status, NdsExitUsage);
         EXPECT_EQ(run.Out, "");
