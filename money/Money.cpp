@@ -46,17 +46,19 @@ bool IsNegative(const MoneyAmount& amount) {
 
 double ParseAmountText(std::string_view text, std::string& normalised) {
     const char separator = DecimalSeparator();
-    normalised.clear();
-    normalised.reserve(text.size());
     // Both "." and "," become the separator and spaces go; other blanks (a
-    // no-break space, a tab) stay and make the conversion fail.
+    // no-break space, a tab) stay and make the conversion fail. Written
+    // through a pointer: a pasted text can be megabytes long.
+    normalised.resize(text.size());
+    char* out = normalised.data();
     for (const char c : text) {
         if (c == '.' || c == ',') {
-            normalised.push_back(separator);
+            *out++ = separator;
         } else if (c != ' ') {
-            normalised.push_back(c);
+            *out++ = c;
         }
     }
+    normalised.resize(static_cast<std::size_t>(out - normalised.data()));
     long double value = 0;
     if (!TryTextToFloat(normalised, value)) {
         throw EConvertError(InvalidFloatMessage(normalised));

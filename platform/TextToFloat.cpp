@@ -14,6 +14,13 @@ namespace {
 
 constexpr int ExponentDigitLimit = 500;
 
+// Decimal orders of magnitude beyond which the extended range certainly ends:
+// the largest extended value is about 1.19e4932, the smallest subnormal about
+// 3.6e-4951. Deciding these cases by counting digits spares the conversion a
+// pasted text of megabytes.
+constexpr long long LargestDecimalOrder = 4932;
+constexpr long long SmallestDecimalOrder = -4952;
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -113,6 +120,23 @@ bool TryTextToFloat(std::string_view text, long double& value) {
     }
     if (pos != size) {
         return false;
+    }
+
+    // The order of magnitude of the first significant digit, when there is one.
+    const std::size_t intLead = intDigits.find_first_not_of('0');
+    const std::size_t fracLead = fracDigits.find_first_not_of('0');
+    const long long signedExponent = negativeExponent ? -exponent : exponent;
+    if (intLead != std::string_view::npos) {
+        const auto order = static_cast<long long>(intDigits.size() - intLead) - 1 + signedExponent;
+        if (order > LargestDecimalOrder) {
+            return false;  // overflows the extended range
+        }
+    } else if (fracLead != std::string_view::npos) {
+        const long long order = -static_cast<long long>(fracLead) - 1 + signedExponent;
+        if (order < SmallestDecimalOrder) {
+            value = canonical.empty() ? 0.0L : -0.0L;  // underflows to zero
+            return true;
+        }
     }
 
     canonical.reserve(canonical.size() + intDigits.size() + fracDigits.size() + 8);

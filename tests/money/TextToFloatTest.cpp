@@ -95,6 +95,29 @@ TEST(text_to_float, rejects_what_the_grammar_does_not_allow) {
     }
 }
 
+TEST(text_to_float, magnitude_is_judged_by_the_first_significant_digit) {
+    SeparatorGuard guard(',');
+    long double value = 1;
+    // Leading zeros do not count toward the order of magnitude...
+    ASSERT_TRUE(TryTextToFloat(std::string(6000, '0') + "1", value));
+    EXPECT_EQ(value, 1.0L);
+    // ...nor do the zeros that a negative exponent shifts in.
+    ASSERT_TRUE(TryTextToFloat("1" + std::string(6000, '0') + "e-4999", value));
+    EXPECT_EQ(value, 1e1001L);
+    // Megabytes of digits overflow the extended range; as many fraction
+    // zeros before a digit underflow to zero.
+    EXPECT_FALSE(TryTextToFloat(std::string(10'000'000, '7'), value));
+    ASSERT_TRUE(TryTextToFloat("-," + std::string(10'000'000, '0') + "1", value));
+    EXPECT_EQ(value, 0.0L);
+    EXPECT_TRUE(std::signbit(value));
+    // Near the edges the conversion itself decides.
+    ASSERT_TRUE(TryTextToFloat("11" + std::string(4931, '0'), value));
+    EXPECT_EQ(value, 1.1e4932L);
+    EXPECT_FALSE(TryTextToFloat("12" + std::string(4931, '0'), value));
+    ASSERT_TRUE(TryTextToFloat("0," + std::string(4949, '0') + "4", value));
+    EXPECT_GT(value, 0.0L);
+}
+
 TEST(text_to_float, nul_byte_is_not_the_end_of_the_text) {
     SeparatorGuard guard(',');
     long double value = 0;
