@@ -85,8 +85,8 @@ DISPLAY=:$(head -n 1 "$work/display")
 export DISPLAY
 unset WAYLAND_DISPLAY
 
-# On Linux a message box's text can neither be selected nor copied (Ctrl+C on
-# the box copies its text on Windows only), so the test gets it selectable
+# On X11 a Qt message box's text can neither be selected nor copied (Qt's
+# Ctrl+C copy of a box is not built for this platform), so the test gets it selectable
 # through a style sheet handed to Qt on the command line; it touches nothing
 # but message boxes. 11 = selectable by mouse (1) and keyboard (2) plus links
 # by keyboard (8): without that last flag the label takes no Tab focus.
