@@ -98,10 +98,21 @@ double AmountValue(const MoneyAmount& amount) {
     return StoreDouble(static_cast<long double>(amount.Rubles) + kopecks);
 }
 
-std::string KopeckText(std::int64_t kopecks) {
+void AppendKopeckText(std::string& text, std::int64_t kopecks) {
     const std::uint64_t magnitude = Magnitude(kopecks);
-    std::string text = magnitude < 10 ? "0" : "";
+    if (magnitude < 100) {
+        // Every split amount takes this way; the general one below is for
+        // amounts put together by hand.
+        text.push_back(static_cast<char>('0' + magnitude / 10));
+        text.push_back(static_cast<char>('0' + magnitude % 10));
+        return;
+    }
     text.append(std::to_string(magnitude));
+}
+
+std::string KopeckText(std::int64_t kopecks) {
+    std::string text;
+    AppendKopeckText(text, kopecks);
     return text;
 }
 
@@ -112,7 +123,7 @@ std::string FormatAmount(const MoneyAmount& amount) {
     }
     text.append(std::to_string(Magnitude(amount.Rubles)));
     text.push_back(DecimalSeparator());
-    text.append(KopeckText(amount.Kopecks));
+    AppendKopeckText(text, amount.Kopecks);
     return text;
 }
 

@@ -50,6 +50,9 @@ std::string FormatAmount(const MoneyAmount& amount);
 // below 10 (5 -> 05, -25 -> 25); the sign belongs in front of the whole amount.
 std::string KopeckText(std::int64_t kopecks);
 
+// Appends KopeckText(kopecks) to text, without a string of its own.
+void AppendKopeckText(std::string& text, std::int64_t kopecks);
+
 // Returns |value|; defined for the most negative value too.
 constexpr std::uint64_t Magnitude(std::int64_t value) {
     const auto bits = static_cast<std::uint64_t>(value);

@@ -123,8 +123,10 @@ PluralForm PluralFormOf(std::uint64_t magnitude) {
     return Many;
 }
 
-constexpr const char* RubleForms[] = {"рубль", "рубля", "рублей"};
-constexpr const char* KopeckForms[] = {"копейка", "копейки", "копеек"};
+// Views of literals, so each is NUL-terminated and appending one needs no
+// strlen.
+constexpr std::string_view RubleForms[] = {"рубль"sv, "рубля"sv, "рублей"sv};
+constexpr std::string_view KopeckForms[] = {"копейка"sv, "копейки"sv, "копеек"sv};
 
 void AppendNumberWords(std::string& result, std::uint64_t remaining) {
     if (remaining == 0) {
@@ -156,11 +158,11 @@ std::string NumberInWords(std::int64_t value) {
 }
 
 const char* RubleWord(std::int64_t rubles) {
-    return RubleForms[PluralFormOf(Magnitude(rubles))];
+    return RubleForms[PluralFormOf(Magnitude(rubles))].data();
 }
 
 const char* KopeckWord(std::int32_t kopecks) {
-    return KopeckForms[PluralFormOf(Magnitude(kopecks))];
+    return KopeckForms[PluralFormOf(Magnitude(kopecks))].data();
 }
 
 std::string AmountInWords(const MoneyAmount& amount) {
@@ -170,16 +172,16 @@ std::string AmountInWords(const MoneyAmount& amount) {
     if (negative) {
         line.append("минус "sv);
     }
-    AppendNumberWords(line, Magnitude(amount.Rubles));
-    if (line.back() == ' ') {
-        line.pop_back();  // the words of a non-zero number end in a space
+    const std::uint64_t rubles = Magnitude(amount.Rubles);
+    AppendNumberWords(line, rubles);
+    if (line.back() != ' ') {
+        line.push_back(' ');  // only "ноль" comes without its space
     }
+    line.append(RubleForms[PluralFormOf(rubles)]);
     line.push_back(' ');
-    line.append(RubleWord(amount.Rubles));
-    line.push_back(' ');
-    line.append(KopeckText(amount.Kopecks));
+    AppendKopeckText(line, amount.Kopecks);
     line.push_back(' ');
     // The kopeck word goes by the low 32 bits of the kopecks.
-    line.append(KopeckWord(static_cast<std::int32_t>(amount.Kopecks)));
+    line.append(KopeckForms[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
     return line;
 }

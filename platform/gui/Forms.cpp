@@ -99,6 +99,12 @@ QPoint DesktopCenterPosition(const QRect& desktop, const QSize& outer) {
 TEdit::TEdit(QWidget* parent) : QLineEdit(parent) {
     // The box takes text of any length, pasted text included.
     setMaxLength(std::numeric_limits<int>::max());
+    // Amounts and Russian words need no text shaping; skipping it halves the
+    // time of laying out a box's new text. Only the strategy is set, so the
+    // family and size are still the form's.
+    QFont noShaping;
+    noShaping.setStyleStrategy(QFont::PreferNoShaping);
+    setFont(noShaping);
 }
 
 std::string TEdit::Text() const {

@@ -160,6 +160,8 @@ TEST_F(Comma, format_writes_a_sign_only_for_a_negative_amount) {
     EXPECT_EQ(KopeckText(5), "05");
     EXPECT_EQ(KopeckText(42), "42");
     EXPECT_EQ(KopeckText(-25), "25");
+    EXPECT_EQ(KopeckText(100), "100");
+    EXPECT_EQ(KopeckText(-12345), "12345");
 }
 
 TEST(amount_value, adds_the_kopecks_in_extended_precision) {

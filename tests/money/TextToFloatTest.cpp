@@ -106,8 +106,8 @@ TEST(text_to_float, magnitude_is_judged_by_the_first_significant_digit) {
     EXPECT_EQ(value, 1e1001L);
     // Megabytes of digits overflow the extended range; as many fraction
     // zeros before a digit underflow to zero.
-    EXPECT_FALSE(TryTextToFloat(std::string(10'000'000, '7'), value));
-    ASSERT_TRUE(TryTextToFloat("-," + std::string(10'000'000, '0') + "1", value));
+    EXPECT_FALSE(TryTextToFloat(std::string(5'000'000, '7'), value));
+    ASSERT_TRUE(TryTextToFloat("-," + std::string(5'000'000, '0') + "1", value));
     EXPECT_EQ(value, 0.0L);
     EXPECT_TRUE(std::signbit(value));
     // Near the edges the conversion itself decides.

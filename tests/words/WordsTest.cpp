@@ -58,7 +58,9 @@ TEST(number_in_words, cardinal_words_with_gender_and_scale_forms) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Value);
-        EXPECT_EQ("|" + NumberInWords(c.Value) + "|", std::string("|") + c.Words + "|");
+        // Between bars, so that a missing or extra trailing space shows.
+        EXPECT_EQ(std::string("|").append(NumberInWords(c.Value)).append("|"),
+                  std::string("|").append(c.Words).append("|"));
     }
 }
 

@@ -1,0 +1,145 @@
+// Speed of the calculator's own work: reading an amount, the VAT
+// calculation, the words, and one whole calculation from the entered text to
+// the six texts of the window. ICU's Russian spell-out of the same numbers
+// runs in the same process as the reference.
+//
+// Run by hand (not part of the test suite), from a Release build:
+//   nds_bench [--benchmark_repetitions=5 ...]
+// After the table it prints the ratios the goals are stated in.
+
+#include <benchmark/benchmark.h>
+#include <unicode/locid.h>
+#include <unicode/rbnf.h>
+#include <unicode/unistr.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "bench/BenchSupport.h"
+#include "money/Money.h"
+#include "platform/DecimalSeparator.h"
+#include "platform/FloatMode.h"
+#include "words/Words.h"
+
+namespace {
+
+void BM_ParseAmountText(benchmark::State& state) {
+    SetDecimalSeparator(',');
+    const Amounts& amounts = TheAmounts();
+    std::string normalised;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        double value = ParseAmountText(amounts.Texts[i], normalised);
+        benchmark::DoNotOptimize(value);
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_ParseAmountText);
+
+void BM_CalculateFromGross(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        auto result = CalculateFromGross(amounts.Values[i]);
+        benchmark::DoNotOptimize(result);
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_CalculateFromGross);
+
+void BM_NumberInWords(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string words = NumberInWords(amounts.Values[i].Rubles);
+        benchmark::DoNotOptimize(words.data());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_NumberInWords);
+
+void BM_AmountInWords(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string line = AmountInWords(amounts.Values[i]);
+        benchmark::DoNotOptimize(line.data());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_AmountInWords);
+
+// ICU spells the rubles alone, without the currency words and kopecks that
+// AmountInWords adds, and into its native UTF-16 with no conversion to UTF-8:
+// the comparison favours ICU.
+void BM_IcuSpellOut(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    UErrorCode status = U_ZERO_ERROR;
+    icu::RuleBasedNumberFormat format(icu::URBNF_SPELLOUT, icu::Locale("ru"), status);
+    if (U_SUCCESS(status)) {
+        format.setDefaultRuleSet(icu::UnicodeString(u"%spellout-cardinal-masculine"), status);
+    }
+    if (U_FAILURE(status)) {
+        state.SkipWithError(u_errorName(status));
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        icu::UnicodeString words;
+        format.format(static_cast<int64_t>(amounts.Values[i].Rubles), words);
+        benchmark::DoNotOptimize(words.getBuffer());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_IcuSpellOut);
+
+// One calculation from the gross amount as the window runs it: the text of
+// the box to the six texts it writes.
+void BM_WholeCalculation(benchmark::State& state) {
+    SetDecimalSeparator(',');
+    const Amounts& amounts = TheAmounts();
+    std::string normalised;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const MoneyAmount entered = SplitAmount(ParseAmountText(amounts.Texts[i], normalised));
+        const auto [vat, net] = CalculateFromGross(entered);
+        std::string texts[6] = {FormatAmount(entered), AmountInWords(entered), FormatAmount(vat),
+                                AmountInWords(vat),    FormatAmount(net),      AmountInWords(net)};
+        for (const std::string& text : texts) {
+            benchmark::DoNotOptimize(text.data());
+        }
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_WholeCalculation);
+
+void Summary(std::FILE* out, const RecordingReporter& times) {
+    const double icu = times.Nanoseconds("BM_IcuSpellOut");
+    const double amountWords = times.Nanoseconds("BM_AmountInWords");
+    const double numberWords = times.Nanoseconds("BM_NumberInWords");
+    const double whole = times.Nanoseconds("BM_WholeCalculation");
+    if (icu > 0 && amountWords > 0) {
+        PrintGoal(out, "AmountInWords, times faster than ICU", icu / amountWords, "x", ">= 20x",
+                  icu / amountWords >= 20);
+    }
+    if (icu > 0 && numberWords > 0) {
+        std::fprintf(out, "  %-44s %8.2f x\n", "NumberInWords, times faster than ICU",
+                     icu / numberWords);
+    }
+    if (whole > 0) {
+        PrintGoal(out, "whole calculation, text to six texts", whole / 1000, "us", "< 1 us",
+                  whole < 1000);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InitFloatingPointMode();
+    if (!InitBenchmarks(argc, argv)) {
+        return 1;
+    }
+    RunBenchmarks(Summary);
+    return 0;
+}
