@@ -1,4 +1,5 @@
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/Text.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,10 +15,6 @@ namespace {
 TMessageBoxHook& Hook() {
     static TMessageBoxHook hook;
     return hook;
-}
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // QMessageBox works out its size only while it is being shown, after QDialog

@@ -11,12 +11,9 @@
 #include <limits>
 
 #include "platform/gui/Application.h"
+#include "platform/gui/Text.h"
 
 namespace {
-
-QString FromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 constexpr char32_t KeyBackspace = 8;
 constexpr char32_t KeyEnter = 13;
