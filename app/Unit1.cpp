@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/Exceptions.h"
+#include "nds/nds.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/FormatSettings.h"
 #include "ui_Unit1.h"
-#include "words/Words.h"
 
 TForm1* Form1 = nullptr;
 
@@ -13,16 +13,6 @@ namespace {
 
 constexpr char32_t KeyBackspace = 8;
 constexpr char32_t KeyEnter = 13;
-
-// The two texts an amount is shown with.
-struct AmountTexts {
-    std::string Number;
-    std::string Words;
-};
-
-AmountTexts TextsOf(const MoneyAmount& amount) {
-    return {FormatAmount(amount), AmountInWords(amount)};
-}
 
 }  // namespace
 
@@ -47,27 +37,35 @@ void TForm1::KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender) 
     const bool allowed = Key == KeyBackspace || Key == KeyEnter || Key == U',' || Key == U'.' ||
                          (Key >= U'0' && Key <= U'9');
     if (!allowed) {
-        throw EAbort("Operation aborted");
+        throw nds::EAbort("Operation aborted");
     }
     if (Key == KeyEnter) {
         (this->*calculation)(Sender);
     }
 }
 
-std::optional<MoneyAmount> TForm1::ReadAmount(TEdit* box) {
-    std::string normalised;
-    double value = 0;
-    try {
-        value = ParseAmountText(box->Text(), normalised);
-    } catch (const EConvertError&) {
-        if (normalised.empty()) {
-            ShowMessageDialog(TMessageKind::Information, "Введите число!");
-        } else {
-            ShowMessageDialog(TMessageKind::Error, "Неверный формат входных данных!");
-        }
-        return std::nullopt;
+std::optional<nds::Result> TForm1::ReadAmount(TEdit* box, nds::Direction direction) {
+    nds::Options options;
+    options.direction = direction;
+    // The process-wide separator, read at each use: the library keeps none.
+    options.decimalSeparator = DecimalSeparator();
+    nds::Result result = nds::Calculate(box->Text(), options);
+    switch (result.error) {
+        case nds::Error::None:
+            return result;
+        case nds::Error::Empty:
+            ShowMessageDialog(TMessageKind::Information, result.message);
+            return std::nullopt;
+        case nds::Error::BadFormat:
+            ShowMessageDialog(TMessageKind::Error, result.message);
+            return std::nullopt;
+        case nds::Error::InvalidOp:
+            // Not handled here: the default error box shows it.
+            throw nds::EInvalidOp();
+        case nds::Error::Overflow:
+            throw nds::EOverflow();
     }
-    return SplitAmount(value);
+    return std::nullopt;
 }
 
 void TForm1::Check(TObject* Sender, char32_t Key) {
@@ -78,26 +76,21 @@ void TForm1::Edit5KeyPress(TObject* Sender, char32_t Key) {
     KeyFilter(Key, &TForm1::Button3Click, Sender);
 }
 
-// Both calculations work out all six texts before they write the first box:
-// an amount whose derived value is out of range raises on the way, and then
+// The calculation has all six texts before the first box is written: an
+// amount whose derived value is out of range fails it as a whole, and then
 // every box keeps its old text.
 
 void TForm1::Button1Click(TObject* /*Sender*/) {
-    const std::optional<MoneyAmount> entered = ReadAmount(Edit1);
-    if (!entered) {
+    const std::optional<nds::Result> result = ReadAmount(Edit1, nds::Direction::FromGross);
+    if (!result) {
         return;
     }
-    const auto [vat, net] = CalculateFromGross(*entered);
-    const AmountTexts grossTexts = TextsOf(*entered);
-    const AmountTexts vatTexts = TextsOf(vat);
-    const AmountTexts netTexts = TextsOf(net);
-
-    Edit1->SetText(grossTexts.Number);
-    Edit2->SetText(grossTexts.Words);
-    Edit4->SetText(vatTexts.Words);
-    Edit3->SetText(vatTexts.Number);
-    Edit6->SetText(netTexts.Words);
-    Edit5->SetText(netTexts.Number);
+    Edit1->SetText(result->gross.number);
+    Edit2->SetText(result->gross.words);
+    Edit4->SetText(result->vat.words);
+    Edit3->SetText(result->vat.number);
+    Edit6->SetText(result->net.words);
+    Edit5->SetText(result->net.number);
 }
 
 void TForm1::Button2Click(TObject* /*Sender*/) {
@@ -105,19 +98,14 @@ void TForm1::Button2Click(TObject* /*Sender*/) {
 }
 
 void TForm1::Button3Click(TObject* /*Sender*/) {
-    const std::optional<MoneyAmount> entered = ReadAmount(Edit5);
-    if (!entered) {
+    const std::optional<nds::Result> result = ReadAmount(Edit5, nds::Direction::FromNet);
+    if (!result) {
         return;
     }
-    const auto [gross, vat] = CalculateFromNet(*entered);
-    const AmountTexts netTexts = TextsOf(*entered);
-    const AmountTexts grossTexts = TextsOf(gross);
-    const AmountTexts vatTexts = TextsOf(vat);
-
-    Edit5->SetText(netTexts.Number);
-    Edit6->SetText(netTexts.Words);
-    Edit2->SetText(grossTexts.Words);
-    Edit1->SetText(grossTexts.Number);
-    Edit4->SetText(vatTexts.Words);
-    Edit3->SetText(vatTexts.Number);
+    Edit5->SetText(result->net.number);
+    Edit6->SetText(result->net.words);
+    Edit2->SetText(result->gross.words);
+    Edit1->SetText(result->gross.number);
+    Edit4->SetText(result->vat.words);
+    Edit3->SetText(result->vat.number);
 }

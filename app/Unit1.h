@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "money/Money.h"
+#include "nds/nds.h"
 #include "platform/gui/Forms.h"
 
 // The calculator window. Its controls, geometry, captions, tab order and the
@@ -35,12 +35,13 @@ public:
     // with Sender.
     void KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender);
 
-    // Returns the amount in box, split into rubles and kopecks. When the text
-    // is no number it shows "Введите число!" (the text is empty once
-    // normalised) or "Неверный формат входных данных!" and returns nothing.
-    // An amount of 2^63 rubles or more raises EInvalidOp, one beyond the range
-    // of a double EOverflow; neither is caught here.
-    std::optional<MoneyAmount> ReadAmount(TEdit* box);
+    // Reads the amount in box and calculates the sale from it, taking it as
+    // the amount with VAT or without. When the text is no number it shows
+    // "Введите число!" (the text is empty once normalised) or "Неверный
+    // формат входных данных!" and returns nothing. When an amount, entered or
+    // derived, is of 2^63 rubles or more it raises EInvalidOp, beyond the
+    // range of a double EOverflow; neither is caught here.
+    std::optional<nds::Result> ReadAmount(TEdit* box, nds::Direction direction);
 
 public Q_SLOTS:
     // Key filter of Edit1; Enter calculates from the gross amount.

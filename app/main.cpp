@@ -4,9 +4,9 @@
 #include <QIcon>
 
 #include "app/Unit1.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/FloatMode.h"
+#include "nds/nds.h"
 #include "platform/gui/Application.h"
+#include "platform/gui/FormatSettings.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ int main(int argc, char* argv[]) {
     Application->Initialize();
     // After the toolkit is up: its plugins load while it starts, and the
     // kopecks depend on the x87 precision being right when a calculation runs.
-    InitFloatingPointMode();
+    nds::InitFloatingPointMode();
     // Read from the environment's locale, not from the process locale that the
     // toolkit has just set, so the order does not matter; done once, here.
     InitDecimalSeparator();

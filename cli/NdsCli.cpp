@@ -19,92 +19,19 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
-#include "money/Money.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
-#include "words/Words.h"
+#include "nds/nds.h"
 
-#ifndef NDS_VERSION
-#error "NDS_VERSION is set by the build from the project version"
-#endif
 
 namespace {
-
-constexpr const char* EmptyAmountMessage = "Введите число!";
-constexpr const char* BadFormatMessage = "Неверный формат входных данных!";
 
 constexpr const char* TsvHeader =
     "input\tgross\tgross_words\tnet\tnet_words\tvat\tvat_words\terror\n";
 
-enum class Direction { FromGross, FromNet };
 enum class OutputFormat { Text, Tsv, Json };
 
 struct Options {
-    Direction direction = Direction::FromGross;
-    int rate = StandardVatRate;
+    nds::Options calculation;
     OutputFormat format = OutputFormat::Text;
-};
-
-// The six texts of one amount, or the message of its failure (then the six
-// texts are empty).
-struct AmountResult {
-    std::string grossAmount;
-    std::string grossWords;
-    std::string netAmount;
-    std::string netWords;
-    std::string vatAmount;
-    std::string vatWords;
-    std::string error;
-
-    bool Failed() const { return !error.empty(); }
-};
-
-// Runs one amount through the window's path: parse, split, calculate, and
-// the numeric text and words line of each of the three amounts.
-class AmountCalculator {
-public:
-    AmountCalculator(Direction direction, int rate) : direction_(direction), rate_(rate) {}
-
-    void Calculate(std::string_view text, AmountResult& result) {
-        result.error.clear();
-        // The message depends on the normalised text; a stale one from the
-        // previous amount must never decide it.
-        normalised_.clear();
-        try {
-            const MoneyAmount entered = SplitAmount(ParseAmountText(text, normalised_));
-            MoneyAmount gross;
-            MoneyAmount net;
-            MoneyAmount vat;
-            if (direction_ == Direction::FromGross) {
-                gross = entered;
-                std::tie(vat, net) = CalculateFromGross(entered, rate_);
-            } else {
-                net = entered;
-                std::tie(gross, vat) = CalculateFromNet(entered, rate_);
-            }
-            result.grossAmount = FormatAmount(gross);
-            result.grossWords = AmountInWords(gross);
-            result.netAmount = FormatAmount(net);
-            result.netWords = AmountInWords(net);
-            result.vatAmount = FormatAmount(vat);
-            result.vatWords = AmountInWords(vat);
-            return;
-        } catch (const EConvertError&) {
-            result.error = normalised_.empty() ? EmptyAmountMessage : BadFormatMessage;
-        } catch (const Exception& e) {
-            // EInvalidOp, EOverflow: what the default error display shows.
-            result.error = ErrorBoxText(e.Message);
-        }
-        for (std::string* text : {&result.grossAmount, &result.grossWords, &result.netAmount,
-                                  &result.netWords, &result.vatAmount, &result.vatWords}) {
-            text->clear();
-        }
-    }
-
-private:
-    Direction direction_;
-    int rate_;
-    std::string normalised_;
 };
 
 // Collects output in one large string and hands it to the stream in big
@@ -291,38 +218,38 @@ void AppendTsvField(std::string& out, std::string_view field) {
     out.append(field.data() + runStart, field.size() - runStart);
 }
 
-void AppendTsvRow(std::string& out, std::string_view input, const AmountResult& result) {
+void AppendTsvRow(std::string& out, std::string_view input, const nds::Result& result) {
     AppendTsvField(out, input);
     // The numbers carry the decimal separator, which may be a backslash. The
     // words lines and the messages are the library's own fixed letters,
     // digits and spaces; scanning them byte by byte would be a third of the
     // cost of a row.
     out.push_back('\t');
-    AppendTsvField(out, result.grossAmount);
+    AppendTsvField(out, result.gross.number);
     out.push_back('\t');
-    out += result.grossWords;
+    out += result.gross.words;
     out.push_back('\t');
-    AppendTsvField(out, result.netAmount);
+    AppendTsvField(out, result.net.number);
     out.push_back('\t');
-    out += result.netWords;
+    out += result.net.words;
     out.push_back('\t');
-    AppendTsvField(out, result.vatAmount);
+    AppendTsvField(out, result.vat.number);
     out.push_back('\t');
-    out += result.vatWords;
+    out += result.vat.words;
     out.push_back('\t');
-    out += result.error;
+    out += result.message;
     out.push_back('\n');
 }
 
-void AppendJsonRow(std::string& out, std::string_view input, const AmountResult& result) {
+void AppendJsonRow(std::string& out, std::string_view input, const nds::Result& result) {
     nlohmann::ordered_json row;
     row["input"] = std::string(input);
-    if (result.Failed()) {
-        row["error"] = result.error;
+    if (!result.ok()) {
+        row["error"] = result.message;
     } else {
-        row["gross"] = {{"amount", result.grossAmount}, {"words", result.grossWords}};
-        row["net"] = {{"amount", result.netAmount}, {"words", result.netWords}};
-        row["vat"] = {{"amount", result.vatAmount}, {"words", result.vatWords}};
+        row["gross"] = {{"amount", result.gross.number}, {"words", result.gross.words}};
+        row["net"] = {{"amount", result.net.number}, {"words", result.net.words}};
+        row["vat"] = {{"amount", result.vat.number}, {"words", result.vat.words}};
     }
     // The input may be any bytes; invalid UTF-8 becomes U+FFFD instead of
     // an exception, so every line stays valid JSON.
@@ -332,23 +259,23 @@ void AppendJsonRow(std::string& out, std::string_view input, const AmountResult&
 
 // The labels of the window's three sections, padded so that the numbers and
 // the words lines under them start in one column.
-void AppendTextBlock(std::string& out, const AmountResult& result) {
+void AppendTextBlock(std::string& out, const nds::Result& result) {
     constexpr const char* Indent = "                 ";
     out += "Сумма с НДС:     ";
-    out += result.grossAmount;
+    out += result.gross.number;
     out += '\n';
     out += Indent;
-    out += result.grossWords;
+    out += result.gross.words;
     out += "\nСумма без НДС:   ";
-    out += result.netAmount;
+    out += result.net.number;
     out += '\n';
     out += Indent;
-    out += result.netWords;
+    out += result.net.words;
     out += "\nНДС составляет:  ";
-    out += result.vatAmount;
+    out += result.vat.number;
     out += '\n';
     out += Indent;
-    out += result.vatWords;
+    out += result.vat.words;
     out += '\n';
 }
 
@@ -405,7 +332,6 @@ class AmountStream {
 public:
     AmountStream(const Options& options, OutputBuffer& output, std::ostream& err)
         : options_(options),
-          calculator_(options.direction, options.rate),
           output_(output),
           err_(err) {}
 
@@ -417,8 +343,8 @@ public:
 
     // lineNumber is the input line the amount came from, 0 for an argument.
     void Amount(std::string_view input, std::size_t lineNumber) {
-        calculator_.Calculate(input, result_);
-        anyFailed_ = anyFailed_ || result_.Failed();
+        nds::Calculate(input, options_.calculation, result_);
+        anyFailed_ = anyFailed_ || !result_.ok();
         std::string& out = output_.Text();
         switch (options_.format) {
             case OutputFormat::Tsv:
@@ -428,7 +354,7 @@ public:
                 AppendJsonRow(out, input, result_);
                 break;
             case OutputFormat::Text:
-                if (result_.Failed()) {
+                if (!result_.ok()) {
                     ReportTextError(input, lineNumber);
                 } else {
                     if (blocksWritten_++ > 0) {
@@ -457,17 +383,16 @@ private:
         }
         message += QuoteInput(input);
         message += ": ";
-        message += result_.error;
+        message += result_.message;
         message += '\n';
         err_.write(message.data(), static_cast<std::streamsize>(message.size()));
         err_.flush();
     }
 
     const Options& options_;
-    AmountCalculator calculator_;
     OutputBuffer& output_;
     std::ostream& err_;
-    AmountResult result_;
+    nds::Result result_;
     std::size_t blocksWritten_ = 0;
     bool anyFailed_ = false;
 };
@@ -494,10 +419,7 @@ std::string CheckRate(const std::string& text) {
 // Accepts one printable ASCII character that cannot be part of a number
 // itself: no digit, sign, space or exponent letter.
 std::string CheckSeparator(const std::string& text) {
-    const bool valid = text.size() == 1 && text[0] > ' ' && text[0] < 0x7F &&
-                       !(text[0] >= '0' && text[0] <= '9') && text[0] != '+' && text[0] != '-' &&
-                       text[0] != 'e' && text[0] != 'E';
-    if (!valid) {
+    if (text.size() != 1 || !nds::IsValidDecimalSeparator(text[0])) {
         return "the decimal separator must be one printable ASCII character other than a digit, "
                "'+', '-', 'e' or 'E'";
     }
@@ -551,14 +473,14 @@ Exit status:
 }  // namespace
 
 int RunNds(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, char localeSeparator) {
     CLI::App app{
         "Russian VAT (НДС) calculator: from an amount with VAT (gross), the amount\n"
         "without VAT (net) and the VAT; or from the net amount, the gross and the VAT.\n"
         "Each as a number and in Russian words.",
         "nds"};
     std::string from = "gross";
-    std::string rateText = std::to_string(StandardVatRate);
+    std::string rateText = std::to_string(nds::StandardVatRate);
     std::string separator;
     std::string format = "text";
     std::vector<std::string> amounts;
@@ -576,7 +498,7 @@ int RunNds(int argc, const char* const* argv, std::istream& in, std::ostream& ou
         ->type_name("text|tsv|json")
         ->check(OneOf({"text", "tsv", "json"}));
     app.add_option("AMOUNT", amounts, "Amounts; with none, read standard input")->type_name("");
-    app.set_version_flag("--version", std::string("nds ") + NDS_VERSION);
+    app.set_version_flag("--version", "nds " NDS_VERSION);
     app.footer(HelpFooter);
 
     try {
@@ -589,14 +511,14 @@ int RunNds(int argc, const char* const* argv, std::istream& in, std::ostream& ou
     }
 
     Options options;
-    options.direction = from == "net" ? Direction::FromNet : Direction::FromGross;
+    options.calculation.direction =
+        from == "net" ? nds::Direction::FromNet : nds::Direction::FromGross;
     options.format = format == "tsv"    ? OutputFormat::Tsv
                      : format == "json" ? OutputFormat::Json
                                         : OutputFormat::Text;
-    std::from_chars(rateText.data(), rateText.data() + rateText.size(), options.rate);
-    if (app.count("--decimal-separator") > 0) {
-        SetDecimalSeparator(separator[0]);
-    }
+    std::from_chars(rateText.data(), rateText.data() + rateText.size(), options.calculation.rate);
+    options.calculation.decimalSeparator =
+        app.count("--decimal-separator") > 0 ? separator[0] : localeSeparator;
 
     OutputBuffer output(out);
     AmountStream stream(options, output, err);

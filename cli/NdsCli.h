@@ -12,8 +12,8 @@ inline constexpr int NdsExitUsage = 2;         // bad options; nothing was calcu
 // one per line from `in`; results go to `out`, diagnostics to `err`. Returns
 // the exit status.
 //
-// The caller sets up the floating-point mode and the locale's decimal
-// separator first; --decimal-separator overrides the separator for the rest
-// of the process.
+// The caller sets up the floating-point mode first. localeSeparator is the
+// decimal separator to use when --decimal-separator is not given: the one the
+// program read from the user's locale at start-up.
 int RunNds(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, char localeSeparator);

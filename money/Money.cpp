@@ -1,11 +1,14 @@
-#include "money/Money.h"
+#include "nds/money.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <stdexcept>
 
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
-#include "platform/TextToFloat.h"
+#include "money/Detail.h"
+#include "nds/exceptions.h"
+#include "nds/text_to_float.h"
+
+namespace nds {
 
 namespace {
 
@@ -16,13 +19,12 @@ constexpr long double TwoPow63 = 9223372036854775808.0L;
 // DBL_MAX plus half an ulp (the midpoint rounds to even, i.e. up to 2^1024).
 constexpr long double DoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
 
-// Stores an extended value as a double, rounding to nearest. The range is
-// checked first: converting an out-of-range value is undefined behaviour.
 double StoreDouble(long double value) {
-    if (std::fabs(value) >= DoubleOverflowThreshold) {
+    double stored = 0;
+    if (!detail::TryStoreDouble(value, stored)) {
         throw EOverflow();
     }
-    return static_cast<double>(value);
+    return stored;
 }
 
 // Rounds an extended value of magnitude below 2^63 to the nearest integer,
@@ -44,8 +46,9 @@ bool IsNegative(const MoneyAmount& amount) {
 
 }  // namespace
 
-double ParseAmountText(std::string_view text, std::string& normalised) {
-    const char separator = DecimalSeparator();
+namespace detail {
+
+void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
     // Both "." and "," become the separator and spaces go; other blanks (a
     // no-break space, a tab) stay and make the conversion fail. Written
     // through a pointer: a pasted text can be megabytes long.
@@ -59,8 +62,49 @@ double ParseAmountText(std::string_view text, std::string& normalised) {
         }
     }
     normalised.resize(static_cast<std::size_t>(out - normalised.data()));
+}
+
+bool TryStoreDouble(long double value, double& stored) {
+    // The range is checked first: converting an out-of-range value is
+    // undefined behaviour.
+    if (std::fabs(value) >= DoubleOverflowThreshold) {
+        return false;
+    }
+    stored = static_cast<double>(value);
+    return true;
+}
+
+bool FitsRubles(double value) {
+    // Written so that a NaN fails too. The range is symmetric, so -2^63 is
+    // refused as 2^63 is.
+    return std::fabs(static_cast<long double>(value)) < TwoPow63;
+}
+
+void CheckRate(int rate) {
+    if (rate < 0 || rate > 100) {
+        throw std::invalid_argument("the VAT rate must be a whole percent from 0 to 100, not " +
+                                    std::to_string(rate));
+    }
+}
+
+void AppendKopeckText(std::string& text, std::int64_t kopecks) {
+    const std::uint64_t magnitude = Magnitude(kopecks);
+    if (magnitude < 100) {
+        // Every split amount takes this way; the general one below is for
+        // amounts put together by hand.
+        text.push_back(static_cast<char>('0' + magnitude / 10));
+        text.push_back(static_cast<char>('0' + magnitude % 10));
+        return;
+    }
+    text.append(std::to_string(magnitude));
+}
+
+}  // namespace detail
+
+double ParseAmountText(std::string_view text, std::string& normalised, char separator) {
+    detail::NormaliseAmountText(text, separator, normalised);
     long double value = 0;
-    if (!TryTextToFloat(normalised, value)) {
+    if (!TryTextToFloat(normalised, separator, value)) {
         throw EConvertError(InvalidFloatMessage(normalised));
     }
     // Rounded twice, first to extended and then to double, as the amount is
@@ -70,9 +114,8 @@ double ParseAmountText(std::string_view text, std::string& normalised) {
 
 MoneyAmount SplitAmount(double value) {
     // The range check comes before the truncation; a magnitude of 2^63 or
-    // more (or a NaN) has no signed 64-bit integer. The range is symmetric,
-    // so -2^63 is refused as 2^63 is.
-    if (!(std::fabs(static_cast<long double>(value)) < TwoPow63)) {
+    // more (or a NaN) has no signed 64-bit integer.
+    if (!detail::FitsRubles(value)) {
         throw EInvalidOp();
     }
     MoneyAmount amount;
@@ -98,36 +141,25 @@ double AmountValue(const MoneyAmount& amount) {
     return StoreDouble(static_cast<long double>(amount.Rubles) + kopecks);
 }
 
-void AppendKopeckText(std::string& text, std::int64_t kopecks) {
-    const std::uint64_t magnitude = Magnitude(kopecks);
-    if (magnitude < 100) {
-        // Every split amount takes this way; the general one below is for
-        // amounts put together by hand.
-        text.push_back(static_cast<char>('0' + magnitude / 10));
-        text.push_back(static_cast<char>('0' + magnitude % 10));
-        return;
-    }
-    text.append(std::to_string(magnitude));
-}
-
 std::string KopeckText(std::int64_t kopecks) {
     std::string text;
-    AppendKopeckText(text, kopecks);
+    detail::AppendKopeckText(text, kopecks);
     return text;
 }
 
-std::string FormatAmount(const MoneyAmount& amount) {
+std::string FormatAmount(const MoneyAmount& amount, char separator) {
     std::string text;
     if (IsNegative(amount)) {
         text.push_back('-');
     }
-    text.append(std::to_string(Magnitude(amount.Rubles)));
-    text.push_back(DecimalSeparator());
-    AppendKopeckText(text, amount.Kopecks);
+    text.append(std::to_string(detail::Magnitude(amount.Rubles)));
+    text.push_back(separator);
+    detail::AppendKopeckText(text, amount.Kopecks);
     return text;
 }
 
 double VatFromGross(double gross, int rate) {
+    detail::CheckRate(rate);
     // Divide first, multiply second, both in extended precision; the other
     // order can differ in the last bit.
     const long double quotient = static_cast<long double>(gross) / (100.0L + rate);
@@ -135,24 +167,27 @@ double VatFromGross(double gross, int rate) {
 }
 
 double GrossFromNet(double net, int rate) {
+    detail::CheckRate(rate);
     const long double product = static_cast<long double>(net) * (100.0L + rate);
     return StoreDouble(product / 100.0L);
 }
 
-std::pair<MoneyAmount, MoneyAmount> CalculateFromGross(const MoneyAmount& entered, int rate) {
+VatAmounts CalculateFromGross(const MoneyAmount& entered, int rate) {
     const double gross = AmountValue(entered);
     const double vat = VatFromGross(gross, rate);
     const MoneyAmount vatAmount = SplitAmount(vat);
     // The net is the gross less the unrounded VAT, not less the VAT amount.
     const double net = StoreDouble(static_cast<long double>(gross) - vat);
-    return {vatAmount, SplitAmount(net)};
+    return {entered, SplitAmount(net), vatAmount};
 }
 
-std::pair<MoneyAmount, MoneyAmount> CalculateFromNet(const MoneyAmount& entered, int rate) {
+VatAmounts CalculateFromNet(const MoneyAmount& entered, int rate) {
     const double net = AmountValue(entered);
     const double gross = GrossFromNet(net, rate);
     const MoneyAmount grossAmount = SplitAmount(gross);
     // The VAT is the unrounded gross less the net.
     const double vat = StoreDouble(static_cast<long double>(gross) - net);
-    return {grossAmount, SplitAmount(vat)};
+    return {grossAmount, entered, SplitAmount(vat)};
 }
+
+}  // namespace nds

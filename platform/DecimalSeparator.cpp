@@ -1,28 +1,17 @@
-#include "platform/DecimalSeparator.h"
+#include "nds/decimal_separator.h"
 
 #include <langinfo.h>
 #include <clocale>
 
-#include <atomic>
 #include <cstring>
 
-namespace {
+namespace nds {
 
-std::atomic<char> currentSeparator{'.'};
-
-bool IsPrintableAscii(char c) {
-    return c > ' ' && c < 0x7F;
-}
-
-}  // namespace
-
-char DecimalSeparator() {
-    return currentSeparator.load(std::memory_order_relaxed);
-}
-
-void SetDecimalSeparator(char separator) {
-    currentSeparator.store(IsPrintableAscii(separator) ? separator : '.',
-                           std::memory_order_relaxed);
+bool IsValidDecimalSeparator(char separator) {
+    const bool printable = separator > ' ' && separator < 0x7F;
+    const bool partOfNumber = (separator >= '0' && separator <= '9') || separator == '+' ||
+                              separator == '-' || separator == 'e' || separator == 'E';
+    return printable && !partOfNumber;
 }
 
 char LocaleDecimalSeparator() {
@@ -34,15 +23,14 @@ char LocaleDecimalSeparator() {
     }
     const char* radix = nl_langinfo_l(RADIXCHAR, locale);
     // A multi-byte radix (some locales use U+066B) cannot be one byte of a
-    // UTF-8 text; such a locale falls back to ".".
+    // UTF-8 text, and a radix such as "5" or "e" would be read as part of the
+    // number; such locales fall back to ".".
     char separator = '.';
-    if (radix != nullptr && std::strlen(radix) == 1 && IsPrintableAscii(radix[0])) {
+    if (radix != nullptr && std::strlen(radix) == 1 && IsValidDecimalSeparator(radix[0])) {
         separator = radix[0];
     }
     freelocale(locale);
     return separator;
 }
 
-void InitDecimalSeparator() {
-    SetDecimalSeparator(LocaleDecimalSeparator());
-}
+}  // namespace nds

@@ -1,4 +1,12 @@
-#include "platform/Exceptions.h"
+#include "nds/exceptions.h"
+
+namespace nds {
+
+Exception::~Exception() = default;
+EConvertError::~EConvertError() = default;
+EAbort::~EAbort() = default;
+EInvalidOp::~EInvalidOp() = default;
+EOverflow::~EOverflow() = default;
 
 std::string ErrorBoxText(std::string_view message) {
     std::string text(message);
@@ -8,3 +16,5 @@ std::string ErrorBoxText(std::string_view message) {
     }
     return text;
 }
+
+}  // namespace nds

@@ -1,6 +1,8 @@
-#include "platform/FloatMode.h"
+#include "nds/float_mode.h"
 
 #include <cstdint>
+
+namespace nds {
 
 namespace {
 
@@ -31,3 +33,5 @@ bool FloatingPointModeIsExtended() {
     return (cw & PrecisionMask) == Precision64 && (cw & RoundingMask) == 0 &&
            (cw & ExceptionMasks) == ExceptionMasks;
 }
+
+}  // namespace nds

@@ -1,4 +1,4 @@
-#include "platform/TextToFloat.h"
+#include "nds/text_to_float.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -7,8 +7,9 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
+#include "nds/exceptions.h"
+
+namespace nds {
 
 namespace {
 
@@ -58,10 +59,7 @@ bool ConvertCanonical(const std::string& canonical, long double& value) {
 
 }  // namespace
 
-bool TryTextToFloat(std::string_view text, long double& value) {
-    // The separator is read once, so a change during the conversion cannot
-    // mix two separators in one number.
-    const char separator = DecimalSeparator();
+bool TryTextToFloat(std::string_view text, char separator, long double& value) {
     std::size_t pos = 0;
     const std::size_t size = text.size();
     auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
@@ -167,10 +165,12 @@ std::string InvalidFloatMessage(std::string_view text) {
     return message;
 }
 
-long double TextToFloat(std::string_view text) {
+long double TextToFloat(std::string_view text, char separator) {
     long double value = 0;
-    if (!TryTextToFloat(text, value)) {
+    if (!TryTextToFloat(text, separator, value)) {
         throw EConvertError(InvalidFloatMessage(text));
     }
     return value;
 }
+
+}  // namespace nds

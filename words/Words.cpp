@@ -1,8 +1,15 @@
-#include "words/Words.h"
+#include "nds/words.h"
 
 #include <array>
 #include <string_view>
 #include <vector>
+
+#include "money/Detail.h"
+
+namespace nds {
+
+using detail::AppendKopeckText;
+using detail::Magnitude;
 
 namespace {
 
@@ -185,3 +192,5 @@ std::string AmountInWords(const MoneyAmount& amount) {
     line.append(KopeckForms[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
     return line;
 }
+
+}  // namespace nds

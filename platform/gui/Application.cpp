@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QtGlobal>
 
-#include "platform/Exceptions.h"
+#include "nds/exceptions.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/Forms.h"
 
@@ -39,7 +39,7 @@ int TApplication::Run() {
 }
 
 void TApplication::ShowException(const std::exception& exception) {
-    ShowMessageBox({TMessageKind::Error, title_, ErrorBoxText(exception.what())});
+    ShowMessageBox({TMessageKind::Error, title_, nds::ErrorBoxText(exception.what())});
 }
 
 namespace {
@@ -49,7 +49,7 @@ void ShowUncaught(const std::exception& exception) {
         Application->ShowException(exception);
     } else {
         ShowMessageBox({TMessageKind::Error, QCoreApplication::applicationName().toStdString(),
-                        ErrorBoxText(exception.what())});
+                        nds::ErrorBoxText(exception.what())});
     }
 }
 
@@ -62,12 +62,12 @@ void HandleException() noexcept {
             // always an exception to rethrow.
             // cppcheck-suppress rethrowNoCurrentException
             throw;
-        } catch (const EAbort&) {
+        } catch (const nds::EAbort&) {
             // The silent exception: the action is cancelled and nothing is shown.
         } catch (const std::exception& exception) {
             ShowUncaught(exception);
         } catch (...) {
-            ShowUncaught(Exception("Unknown exception"));
+            ShowUncaught(nds::Exception("Unknown exception"));
         }
     } catch (const std::exception& failure) {
         // Even the error box failed (no memory, say); the run goes on.

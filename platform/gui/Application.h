@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Exceptions.h"
+#include "nds/exceptions.h"
 
 class QApplication;
 class TForm;

@@ -2,9 +2,9 @@
 // the test can tell that the preloaded library really lowered it.
 #include <cstdio>
 
-#include "platform/FloatMode.h"
+#include "nds/float_mode.h"
 
 int main() {
-    std::puts(FloatingPointModeIsExtended() ? "extended" : "lowered");
+    std::puts(nds::FloatingPointModeIsExtended() ? "extended" : "lowered");
     return 0;
 }

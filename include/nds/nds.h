@@ -1,0 +1,78 @@
+#pragma once
+
+// The whole public interface of the library: the calculation from an entered
+// text to the three amounts in figures and in words, and the functions it is
+// built from.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "nds/decimal_separator.h"
+#include "nds/exceptions.h"
+#include "nds/export.h"
+#include "nds/float_mode.h"
+#include "nds/money.h"
+#include "nds/text_to_float.h"
+#include "nds/version.h"
+#include "nds/words.h"
+
+namespace nds {
+
+// Which amount the entered text is.
+enum class Direction {
+    FromGross,  // the amount including VAT
+    FromNet,    // the amount without VAT
+};
+
+// Why a text gave no amounts. Each has one message (Message).
+enum class Error {
+    None,
+    Empty,      // nothing but spaces: "Введите число!"
+    BadFormat,  // not a number: "Неверный формат входных данных!"
+    InvalidOp,  // an amount of 2^63 rubles or more: "Invalid floating point operation."
+    Overflow,   // beyond the range of a double: "Floating point overflow."
+};
+
+struct Options {
+    Direction direction = Direction::FromGross;
+    int rate = StandardVatRate;   // whole percent, 0 to 100
+    char decimalSeparator = '.';  // read and written; see IsValidDecimalSeparator
+};
+
+// One amount in figures ("1180,00") and in words ("одна тысяча сто
+// восемьдесят рублей 00 копеек").
+struct AmountTexts {
+    MoneyAmount value;
+    std::string number;
+    std::string words;
+};
+
+struct Result {
+    Error error = Error::None;
+    std::string message;          // Message(error); empty on success
+    AmountTexts gross, net, vat;  // empty when error != Error::None
+
+    bool ok() const { return error == Error::None; }
+};
+
+// Calculates the three amounts of a sale from an entered text, exactly as the
+// calculator window does: the text is normalised ("." and "," both mean the
+// separator, spaces go), read as a number, split into rubles and kopecks, and
+// the other two amounts are derived from it. All or nothing: when any amount
+// fails, the result carries only the error.
+//
+// Bad input never throws; its failure comes back in the result. A rate
+// outside 0 ... 100 or a separator that IsValidDecimalSeparator refuses is
+// std::invalid_argument; only std::bad_alloc may escape otherwise.
+NDS_API Result Calculate(std::string_view text, const Options& options = {});
+
+// The same, into an existing result, whose strings keep their capacity from
+// one call to the next: for callers that calculate millions of amounts.
+NDS_API void Calculate(std::string_view text, const Options& options, Result& result);
+
+// Returns the message of an error: "" for Error::None, otherwise the text
+// that the calculator shows for it.
+NDS_API std::string_view Message(Error error);
+
+}  // namespace nds

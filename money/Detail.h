@@ -1,0 +1,38 @@
+#pragma once
+
+// Internals of the money arithmetic shared by the library's own sources; not
+// installed.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "nds/money.h"
+
+namespace nds::detail {
+
+// Returns |value|; defined for the most negative value too.
+constexpr std::uint64_t Magnitude(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    return value < 0 ? ~bits + 1 : bits;
+}
+
+// Appends KopeckText(kopecks) to text, without a string of its own.
+void AppendKopeckText(std::string& text, std::int64_t kopecks);
+
+// Writes text with every "." and "," replaced by the separator and every
+// space removed into normalised.
+void NormaliseAmountText(std::string_view text, char separator, std::string& normalised);
+
+// Stores an extended value as a double, rounding to nearest; false when it is
+// beyond the range of a double.
+bool TryStoreDouble(long double value, double& stored);
+
+// True when SplitAmount can split the value: its magnitude lies below 2^63.
+bool FitsRubles(double value);
+
+// Throws std::invalid_argument unless the rate is a whole percent from 0 to
+// 100.
+void CheckRate(int rate);
+
+}  // namespace nds::detail

@@ -1,0 +1,24 @@
+#include "platform/gui/FormatSettings.h"
+
+#include <atomic>
+
+#include "nds/decimal_separator.h"
+
+namespace {
+
+std::atomic<char> currentSeparator{'.'};
+
+}  // namespace
+
+char DecimalSeparator() {
+    return currentSeparator.load(std::memory_order_relaxed);
+}
+
+void SetDecimalSeparator(char separator) {
+    currentSeparator.store(nds::IsValidDecimalSeparator(separator) ? separator : '.',
+                           std::memory_order_relaxed);
+}
+
+void InitDecimalSeparator() {
+    SetDecimalSeparator(nds::LocaleDecimalSeparator());
+}
