@@ -4,8 +4,6 @@
 #include <random>
 #include <string_view>
 
-#include "platform/DecimalSeparator.h"
-
 namespace {
 
 // Returns a uniformly drawn integer in [low, high); the bias of the modulo is
@@ -22,14 +20,12 @@ bool summaryOnStdout = true;
 
 const Amounts& TheAmounts() {
     static const Amounts amounts = [] {
-        const char separator = DecimalSeparator();
-        SetDecimalSeparator(',');
         std::mt19937_64 random(20180101);
         Amounts set;
         set.Values.reserve(AmountCount);
         set.Texts.reserve(AmountCount);
         for (std::size_t i = 0; i < AmountCount; ++i) {
-            MoneyAmount amount;
+            nds::MoneyAmount amount;
             switch (i % 4) {
                 case 0:
                     amount.Rubles = Draw(random, 0, 100);
@@ -50,9 +46,8 @@ const Amounts& TheAmounts() {
             }
             amount.Kopecks = Draw(random, 0, 100);
             set.Values.push_back(amount);
-            set.Texts.push_back(FormatAmount(amount));
+            set.Texts.push_back(nds::FormatAmount(amount, ','));
         }
-        SetDecimalSeparator(separator);
         return set;
     }();
     return amounts;

@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "money/Money.h"
+#include "nds/money.h"
 
 // What the benchmarks share: one fixed set of amounts and a summary, printed
 // after the table, that states the goals in the ratios they are set in.
@@ -21,7 +21,7 @@ inline constexpr std::size_t AmountCount = 4096;
 inline constexpr std::size_t AmountMask = AmountCount - 1;
 
 struct Amounts {
-    std::vector<MoneyAmount> Values;
+    std::vector<nds::MoneyAmount> Values;
     std::vector<std::string> Texts;  // as typed: rubles, ",", two kopeck digits
 };
 

@@ -17,20 +17,18 @@
 #include <string>
 
 #include "bench/BenchSupport.h"
-#include "money/Money.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/FloatMode.h"
-#include "words/Words.h"
+#include "nds/nds.h"
 
 namespace {
 
+using namespace nds;
+
 void BM_ParseAmountText(benchmark::State& state) {
-    SetDecimalSeparator(',');
     const Amounts& amounts = TheAmounts();
     std::string normalised;
     std::size_t i = 0;
     for (auto _ : state) {
-        double value = ParseAmountText(amounts.Texts[i], normalised);
+        double value = ParseAmountText(amounts.Texts[i], normalised, ',');
         benchmark::DoNotOptimize(value);
         i = (i + 1) & AmountMask;
     }
@@ -94,25 +92,35 @@ void BM_IcuSpellOut(benchmark::State& state) {
 }
 BENCHMARK(BM_IcuSpellOut);
 
-// One calculation from the gross amount as the window runs it: the text of
-// the box to the six texts it writes.
+// One calculation from the gross amount as the window and nds run it: the
+// text of the box to the six texts, a new result each time.
 void BM_WholeCalculation(benchmark::State& state) {
-    SetDecimalSeparator(',');
     const Amounts& amounts = TheAmounts();
-    std::string normalised;
+    Options options;
+    options.decimalSeparator = ',';
     std::size_t i = 0;
     for (auto _ : state) {
-        const MoneyAmount entered = SplitAmount(ParseAmountText(amounts.Texts[i], normalised));
-        const auto [vat, net] = CalculateFromGross(entered);
-        std::string texts[6] = {FormatAmount(entered), AmountInWords(entered), FormatAmount(vat),
-                                AmountInWords(vat),    FormatAmount(net),      AmountInWords(net)};
-        for (const std::string& text : texts) {
-            benchmark::DoNotOptimize(text.data());
-        }
+        Result result = Calculate(amounts.Texts[i], options);
+        benchmark::DoNotOptimize(result.vat.words.data());
         i = (i + 1) & AmountMask;
     }
 }
 BENCHMARK(BM_WholeCalculation);
+
+// The same into one result whose strings keep their capacity, as nds does.
+void BM_WholeCalculationReused(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    Options options;
+    options.decimalSeparator = ',';
+    Result result;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Calculate(amounts.Texts[i], options, result);
+        benchmark::DoNotOptimize(result.vat.words.data());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_WholeCalculationReused);
 
 void Summary(std::FILE* out, const RecordingReporter& times) {
     const double icu = times.Nanoseconds("BM_IcuSpellOut");
@@ -136,7 +144,7 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    InitFloatingPointMode();
+    nds::InitFloatingPointMode();
     if (!InitBenchmarks(argc, argv)) {
         return 1;
     }

@@ -1,6 +1,6 @@
-// Arbitrary bytes through the whole calculation: text -> amount -> the two
-// derived amounts -> six texts. The first byte picks the direction and the
-// decimal separator; the rest is the typed or pasted text.
+// Arbitrary bytes through the whole calculation, nds::Calculate: text ->
+// amount -> the two derived amounts -> six texts. The first byte picks the
+// direction and the decimal separator; the rest is the typed or pasted text.
 
 #include <cstdint>
 #include <cstdlib>
@@ -9,12 +9,11 @@
 #include <string_view>
 
 #include "fuzz/Utf8.h"
-#include "money/Money.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
-#include "words/Words.h"
+#include "nds/nds.h"
 
 namespace {
+
+using nds::MoneyAmount;
 
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "invariant broken: %s: [%s]\n", what, detail.c_str());
@@ -25,9 +24,10 @@ bool EndsWith(std::string_view text, std::string_view tail) {
     return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
-void CheckAmount(const MoneyAmount& amount, char separator) {
-    const std::string number = FormatAmount(amount);
-    const std::string words = AmountInWords(amount);
+void CheckAmount(const nds::AmountTexts& texts, char separator) {
+    const MoneyAmount& amount = texts.value;
+    const std::string& number = texts.number;
+    const std::string& words = texts.words;
     if (amount.Kopecks < -99 || amount.Kopecks > 99) {
         Fail("kopecks out of range", number);
     }
@@ -61,9 +61,31 @@ void CheckAmount(const MoneyAmount& amount, char separator) {
     // Up to 10^9 rubles an amount survives being written and read again.
     if (amount.Rubles > -1'000'000'000 && amount.Rubles < 1'000'000'000) {
         std::string normalised;
-        if (SplitAmount(ParseAmountText(number, normalised)) != amount) {
+        if (nds::SplitAmount(nds::ParseAmountText(number, normalised, separator)) != amount) {
             Fail("number does not read back as the same amount", number);
         }
+    }
+}
+
+// The failure that the step-by-step functions raise for the text, or
+// Error::None; Calculate must report the same one.
+nds::Error StepwiseError(std::string_view text, const nds::Options& options,
+                         std::string& normalised) {
+    try {
+        const MoneyAmount entered =
+            nds::SplitAmount(nds::ParseAmountText(text, normalised, options.decimalSeparator));
+        if (options.direction == nds::Direction::FromNet) {
+            nds::CalculateFromNet(entered, options.rate);
+        } else {
+            nds::CalculateFromGross(entered, options.rate);
+        }
+        return nds::Error::None;
+    } catch (const nds::EConvertError&) {
+        return normalised.empty() ? nds::Error::Empty : nds::Error::BadFormat;
+    } catch (const nds::EInvalidOp&) {
+        return nds::Error::InvalidOp;
+    } catch (const nds::EOverflow&) {
+        return nds::Error::Overflow;
     }
 }
 
@@ -73,33 +95,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const bool fromNet = (data[0] & 1u) != 0;
-    const char separator = (data[0] & 2u) != 0 ? ',' : '.';
-    SetDecimalSeparator(separator);
+    nds::Options options;
+    options.direction = (data[0] & 1u) != 0 ? nds::Direction::FromNet : nds::Direction::FromGross;
+    options.decimalSeparator = (data[0] & 2u) != 0 ? ',' : '.';
+    const char separator = options.decimalSeparator;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
+    const nds::Result result = nds::Calculate(text, options);
     std::string normalised;
-    try {
-        const MoneyAmount entered = SplitAmount(ParseAmountText(text, normalised));
-        CheckAmount(entered, separator);
-        if (fromNet) {
-            const auto [gross, vat] = CalculateFromNet(entered);
-            CheckAmount(gross, separator);
-            CheckAmount(vat, separator);
-        } else {
-            const auto [vat, net] = CalculateFromGross(entered);
-            CheckAmount(vat, separator);
-            CheckAmount(net, separator);
+    if (StepwiseError(text, options, normalised) != result.error) {
+        Fail("Calculate and the step-by-step functions disagree", std::string(text));
+    }
+    if (result.message != nds::Message(result.error)) {
+        Fail("message does not belong to the error", result.message);
+    }
+    if (result.ok()) {
+        CheckAmount(result.gross, separator);
+        CheckAmount(result.net, separator);
+        CheckAmount(result.vat, separator);
+        const MoneyAmount entered =
+            options.direction == nds::Direction::FromNet ? result.net.value : result.gross.value;
+        if (entered != nds::SplitAmount(nds::ParseAmountText(text, normalised, separator))) {
+            Fail("the entered amount is not the text's", std::string(text));
         }
-    } catch (const EConvertError&) {
-        // The normalised text holds no space and no separator but the current one.
+        return 0;
+    }
+    for (const nds::AmountTexts* texts : {&result.gross, &result.net, &result.vat}) {
+        if (!texts->number.empty() || !texts->words.empty() || texts->value != MoneyAmount{}) {
+            Fail("a failed calculation carries amounts", result.message);
+        }
+    }
+    if (result.error == nds::Error::Empty || result.error == nds::Error::BadFormat) {
+        // The normalised text holds no space and no separator but the given one.
         const char other = separator == ',' ? '.' : ',';
         if (normalised.find(' ') != std::string::npos ||
             normalised.find(other) != std::string::npos) {
             Fail("normalised text keeps a space or the other separator", normalised);
         }
-    } catch (const EInvalidOp&) {
-    } catch (const EOverflow&) {
     }
     return 0;
 }

@@ -8,9 +8,14 @@ namespace nds {
 namespace {
 
 void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator) {
+    // Appended into the caller's strings, which keep their capacity when a
+    // result is reused.
     texts.value = amount;
-    texts.number = FormatAmount(amount, separator);
-    texts.words = AmountInWords(amount);
+    texts.number.clear();
+    detail::AppendFormattedAmount(texts.number, amount, separator);
+    texts.words.clear();
+    texts.words.reserve(160);  // the longest lines, at 2^63, are about 300 bytes
+    detail::AppendAmountInWords(texts.words, amount);
 }
 
 void Fail(Result& result, Error error) {
@@ -68,8 +73,9 @@ void Calculate(std::string_view text, const Options& options, Result& result) {
     // before the text is looked at.
     detail::CheckRate(options.rate);
     if (!IsValidDecimalSeparator(options.decimalSeparator)) {
-        throw std::invalid_argument("the decimal separator must be one printable ASCII character "
-                                    "other than a digit, '+', '-', 'e' or 'E'");
+        throw std::invalid_argument(
+            "the decimal separator must be one printable ASCII character "
+            "other than a digit, '+', '-', 'e' or 'E'");
     }
     const char separator = options.decimalSeparator;
 

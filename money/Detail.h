@@ -20,6 +20,12 @@ constexpr std::uint64_t Magnitude(std::int64_t value) {
 // Appends KopeckText(kopecks) to text, without a string of its own.
 void AppendKopeckText(std::string& text, std::int64_t kopecks);
 
+// Appends FormatAmount(amount, separator) to text.
+void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator);
+
+// Appends AmountInWords(amount) to line.
+void AppendAmountInWords(std::string& line, const MoneyAmount& amount);
+
 // Writes text with every "." and "," replaced by the separator and every
 // space removed into normalised.
 void NormaliseAmountText(std::string_view text, char separator, std::string& normalised);

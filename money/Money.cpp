@@ -1,5 +1,6 @@
 #include "nds/money.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
@@ -147,14 +148,21 @@ std::string KopeckText(std::int64_t kopecks) {
     return text;
 }
 
-std::string FormatAmount(const MoneyAmount& amount, char separator) {
-    std::string text;
+void detail::AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator) {
     if (IsNegative(amount)) {
         text.push_back('-');
     }
-    text.append(std::to_string(detail::Magnitude(amount.Rubles)));
+    // Twenty digits hold any magnitude of a signed 64-bit value.
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, Magnitude(amount.Rubles)).ptr;
+    text.append(digits, static_cast<std::size_t>(end - digits));
     text.push_back(separator);
-    detail::AppendKopeckText(text, amount.Kopecks);
+    AppendKopeckText(text, amount.Kopecks);
+}
+
+std::string FormatAmount(const MoneyAmount& amount, char separator) {
+    std::string text;
+    detail::AppendFormattedAmount(text, amount, separator);
     return text;
 }
 

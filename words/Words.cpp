@@ -172,10 +172,8 @@ const char* KopeckWord(std::int32_t kopecks) {
     return KopeckForms[PluralFormOf(Magnitude(kopecks))].data();
 }
 
-std::string AmountInWords(const MoneyAmount& amount) {
+void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount) {
     const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
-    std::string line;
-    line.reserve(160);
     if (negative) {
         line.append("минус "sv);
     }
@@ -190,6 +188,12 @@ std::string AmountInWords(const MoneyAmount& amount) {
     line.push_back(' ');
     // The kopeck word goes by the low 32 bits of the kopecks.
     line.append(KopeckForms[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
+}
+
+std::string AmountInWords(const MoneyAmount& amount) {
+    std::string line;
+    line.reserve(160);
+    detail::AppendAmountInWords(line, amount);
     return line;
 }
 

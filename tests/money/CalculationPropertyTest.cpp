@@ -3,10 +3,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "money/Money.h"
+#include "nds/money.h"
 
 // Every amount from 0,01 to 10 000,00, in both directions.
 namespace {
+
+using nds::MoneyAmount;
 
 constexpr std::int64_t LastCents = 1'000'000;
 
@@ -20,7 +22,8 @@ MoneyAmount FromCents(std::int64_t cents) {
 
 TEST(calculation_property, from_gross_the_three_amounts_always_add_up) {
     for (std::int64_t cents = 1; cents <= LastCents; ++cents) {
-        const auto [vat, net] = CalculateFromGross(FromCents(cents));
+        const auto [gross, net, vat] = nds::CalculateFromGross(FromCents(cents));
+        ASSERT_EQ(Cents(gross), cents);
         ASSERT_EQ(Cents(vat) + Cents(net), cents) << cents;
         ASSERT_GE(Cents(vat), 0);
         ASSERT_LT(vat.Kopecks, 100);
@@ -33,7 +36,8 @@ TEST(calculation_property, from_net_only_odd_multiples_of_6_25_fail_to_add_up) {
     int halfKopeckGross = 0;
     int roundedUp = 0;
     for (std::int64_t cents = 1; cents <= LastCents; ++cents) {
-        const auto [gross, vat] = CalculateFromNet(FromCents(cents));
+        const auto [gross, net, vat] = nds::CalculateFromNet(FromCents(cents));
+        ASSERT_EQ(Cents(net), cents);
         if (Cents(gross) != Cents(vat) + cents) {
             notAddingUp.push_back(cents);
         }

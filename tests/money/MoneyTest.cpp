@@ -2,28 +2,28 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
-#include "money/Money.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
+#include "ExpectThrow.h"
+#include "nds/exceptions.h"
+#include "nds/money.h"
 
 namespace {
 
-class Comma : public ::testing::Test {
-protected:
-    void SetUp() override { SetDecimalSeparator(','); }
-    void TearDown() override { SetDecimalSeparator('.'); }
-};
+using namespace nds;
 
-MoneyAmount Entered(const std::string& text) {
+// The texts of these tests are written with "," as the separator.
+MoneyAmount Entered(const std::string& text, char separator = ',') {
     std::string normalised;
-    return SplitAmount(ParseAmountText(text, normalised));
+    return SplitAmount(ParseAmountText(text, normalised, separator));
 }
 
-using AmountText = Comma;
+std::string Format(const MoneyAmount& amount) {
+    return FormatAmount(amount, ',');
+}
 
-TEST_F(AmountText, typed_texts_split_and_format) {
+TEST(amount_text, typed_texts_split_and_format) {
     struct Case {
         const char* Typed;
         MoneyAmount Amount;
@@ -51,65 +51,56 @@ TEST_F(AmountText, typed_texts_split_and_format) {
         SCOPED_TRACE(c.Typed);
         const MoneyAmount amount = Entered(c.Typed);
         EXPECT_EQ(amount, c.Amount);
-        EXPECT_EQ(FormatAmount(amount), c.Formatted);
+        EXPECT_EQ(Format(amount), c.Formatted);
     }
 }
 
-TEST_F(AmountText, normalisation_replaces_separators_and_drops_only_spaces) {
+TEST(amount_text, normalisation_replaces_separators_and_drops_only_spaces) {
     std::string normalised;
-    EXPECT_EQ(ParseAmountText(" 1 180.5 ", normalised), 1180.5);
+    EXPECT_EQ(ParseAmountText(" 1 180.5 ", normalised, ','), 1180.5);
     EXPECT_EQ(normalised, "1180,5");
     // Both separators become the decimal separator, and then two of them fail.
-    EXPECT_THROW(ParseAmountText("1.180,50", normalised), EConvertError);
+    EXPECT_THROW(ParseAmountText("1.180,50", normalised, ','), EConvertError);
     EXPECT_EQ(normalised, "1,180,50");
     // A no-break space is not a space.
     EXPECT_THROW(ParseAmountText("1\xC2\xA0"
                                  "180",
-                                 normalised),
+                                 normalised, ','),
                  EConvertError);
     EXPECT_EQ(normalised,
               "1\xC2\xA0"
               "180");
 }
 
-TEST_F(AmountText, empty_text_fails_with_an_empty_normalised_text) {
+TEST(amount_text, empty_text_fails_with_an_empty_normalised_text) {
     for (const char* text : {"", "   "}) {
         SCOPED_TRACE(std::string("'") + text + "'");
         std::string normalised = "stale";
-        EXPECT_THROW(ParseAmountText(text, normalised), EConvertError);
+        EXPECT_THROW(ParseAmountText(text, normalised, ','), EConvertError);
         EXPECT_TRUE(normalised.empty());
     }
 }
 
 TEST(amount_text, point_separator_reads_a_comma_as_the_separator) {
-    SetDecimalSeparator('.');
-    EXPECT_EQ(FormatAmount(Entered("12,5")), "12.50");
+    EXPECT_EQ(FormatAmount(Entered("12,5", '.'), '.'), "12.50");
 }
 
-TEST_F(AmountText, out_of_range_amounts_raise_the_documented_errors) {
+TEST(amount_text, out_of_range_amounts_raise_the_documented_errors) {
     std::string normalised;
-    try {
-        ParseAmountText("1e400", normalised);
-        FAIL() << "no exception";
-    } catch (const EOverflow& e) {
-        EXPECT_EQ(e.Message, "Floating point overflow");
-    }
+    ExpectThrowWithMessage<EOverflow>([&] { ParseAmountText("1e400", normalised, ','); },
+                                      "Floating point overflow");
     // The largest double still parses; the first value that rounds past it
     // does not.
-    EXPECT_EQ(ParseAmountText("1.7976931348623157e308", normalised),
+    EXPECT_EQ(ParseAmountText("1.7976931348623157e308", normalised, ','),
               std::numeric_limits<double>::max());
-    EXPECT_THROW(ParseAmountText("1.797693134862315808e308", normalised), EOverflow);
+    EXPECT_THROW(ParseAmountText("1.797693134862315808e308", normalised, ','), EOverflow);
 
     for (const double value :
          {9223372036854775808.0, -9223372036854775808.0, 1e300,
           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         SCOPED_TRACE(value);
-        try {
-            SplitAmount(value);
-            FAIL() << "no exception";
-        } catch (const EInvalidOp& e) {
-            EXPECT_EQ(e.Message, "Invalid floating point operation");
-        }
+        ExpectThrowWithMessage<EInvalidOp>([value] { SplitAmount(value); },
+                                           "Invalid floating point operation");
     }
 }
 
@@ -139,7 +130,7 @@ TEST(split_amount, rounds_the_exact_binary_value_ties_to_even) {
     }
 }
 
-TEST_F(Comma, format_writes_a_sign_only_for_a_negative_amount) {
+TEST(money, format_writes_a_sign_only_for_a_negative_amount) {
     struct Case {
         MoneyAmount Amount;
         const char* Text;
@@ -154,7 +145,7 @@ TEST_F(Comma, format_writes_a_sign_only_for_a_negative_amount) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text);
-        EXPECT_EQ(FormatAmount(c.Amount), c.Text);
+        EXPECT_EQ(Format(c.Amount), c.Text);
     }
     EXPECT_EQ(KopeckText(0), "00");
     EXPECT_EQ(KopeckText(5), "05");
@@ -177,7 +168,7 @@ struct CalculationCase {
     const char* Other;
 };
 
-TEST_F(Comma, calculation_from_gross) {
+TEST(money, calculation_from_gross) {
     const CalculationCase cases[] = {
         {"1180,00", "180,00", "1000,00"},
         {"100,00", "15,25", "84,75"},
@@ -194,13 +185,15 @@ TEST_F(Comma, calculation_from_gross) {
     };
     for (const CalculationCase& c : cases) {
         SCOPED_TRACE(c.Entered);
-        const auto [vat, net] = CalculateFromGross(Entered(c.Entered));
-        EXPECT_EQ(FormatAmount(vat), c.Vat);
-        EXPECT_EQ(FormatAmount(net), c.Other);
+        const MoneyAmount entered = Entered(c.Entered);
+        const VatAmounts amounts = CalculateFromGross(entered);
+        EXPECT_EQ(amounts.gross, entered);
+        EXPECT_EQ(Format(amounts.vat), c.Vat);
+        EXPECT_EQ(Format(amounts.net), c.Other);
     }
 }
 
-TEST_F(Comma, calculation_from_net) {
+TEST(money, calculation_from_net) {
     const CalculationCase cases[] = {
         {"1000,00", "180,00", "1180,00"}, {"100,00", "18,00", "118,00"},
         {"1,00", "0,18", "1,18"},         {"0,01", "0,00", "0,01"},
@@ -211,9 +204,11 @@ TEST_F(Comma, calculation_from_net) {
     };
     for (const CalculationCase& c : cases) {
         SCOPED_TRACE(c.Entered);
-        const auto [gross, vat] = CalculateFromNet(Entered(c.Entered));
-        EXPECT_EQ(FormatAmount(vat), c.Vat);
-        EXPECT_EQ(FormatAmount(gross), c.Other);
+        const MoneyAmount entered = Entered(c.Entered);
+        const VatAmounts amounts = CalculateFromNet(entered);
+        EXPECT_EQ(amounts.net, entered);
+        EXPECT_EQ(Format(amounts.vat), c.Vat);
+        EXPECT_EQ(Format(amounts.gross), c.Other);
     }
 }
 
@@ -226,15 +221,21 @@ TEST(calculation, gross_of_2_pow_63_from_a_smaller_net_is_an_invalid_operation) 
 
 TEST(calculation, rate_replaces_118_and_18) {
     // At 20 %: 1200 gross holds 200 VAT; at 0 % there is no VAT.
-    const auto [vat20, net20] = CalculateFromGross({1200, 0}, 20);
-    EXPECT_EQ(vat20, (MoneyAmount{200, 0}));
-    EXPECT_EQ(net20, (MoneyAmount{1000, 0}));
-    const auto [gross0, vat0] = CalculateFromNet({1000, 0}, 0);
-    EXPECT_EQ(gross0, (MoneyAmount{1000, 0}));
-    EXPECT_EQ(vat0, (MoneyAmount{0, 0}));
+    EXPECT_EQ(CalculateFromGross({1200, 0}, 20), (VatAmounts{{1200, 0}, {1000, 0}, {200, 0}}));
+    EXPECT_EQ(CalculateFromNet({1000, 0}, 0), (VatAmounts{{1000, 0}, {1000, 0}, {0, 0}}));
     // Rate 18 is the standard calculation bit for bit.
     EXPECT_EQ(VatFromGross(100.0, 18), VatFromGross(100.0));
     EXPECT_EQ(GrossFromNet(6.25, 18), GrossFromNet(6.25));
+}
+
+TEST(calculation, rate_outside_0_to_100_is_refused) {
+    for (const int rate : {-1, 101, -118, 1000}) {
+        SCOPED_TRACE(rate);
+        EXPECT_THROW(VatFromGross(118.0, rate), std::invalid_argument);
+        EXPECT_THROW(GrossFromNet(100.0, rate), std::invalid_argument);
+        EXPECT_THROW(CalculateFromGross({118, 0}, rate), std::invalid_argument);
+        EXPECT_THROW(CalculateFromNet({100, 0}, rate), std::invalid_argument);
+    }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
-#include "platform/TextToFloat.h"
+#include "ExpectThrow.h"
+#include "nds/exceptions.h"
+#include "nds/text_to_float.h"
 
 namespace {
 
@@ -15,16 +15,7 @@ struct Accepted {
     long double Value;
 };
 
-class SeparatorGuard {
-public:
-    explicit SeparatorGuard(char separator) : saved(DecimalSeparator()) {
-        SetDecimalSeparator(separator);
-    }
-    ~SeparatorGuard() { SetDecimalSeparator(saved); }
-
-private:
-    char saved;
-};
+using nds::TryTextToFloat;
 
 TEST(text_to_float, accepts_the_grammar) {
     const Accepted cases[] = {
@@ -55,21 +46,19 @@ TEST(text_to_float, accepts_the_grammar) {
     };
     for (const Accepted& c : cases) {
         SCOPED_TRACE(std::string(c.Text) + " with separator " + c.Separator);
-        SeparatorGuard guard(c.Separator);
         long double value = -1;
-        ASSERT_TRUE(TryTextToFloat(c.Text, value));
+        ASSERT_TRUE(TryTextToFloat(c.Text, c.Separator, value));
         EXPECT_EQ(value, c.Value);
     }
 }
 
 TEST(text_to_float, rounds_to_nearest_extended) {
-    SeparatorGuard guard('.');
     long double value = 0;
     // 2^64 + 1 lies between two extended values; the nearest is 2^64.
-    ASSERT_TRUE(TryTextToFloat("18446744073709551617", value));
+    ASSERT_TRUE(TryTextToFloat("18446744073709551617", '.', value));
     EXPECT_EQ(value, 18446744073709551616.0L);
     // 0.1 is not a double-rounded value: its extended is closer than its double.
-    ASSERT_TRUE(TryTextToFloat("0.1", value));
+    ASSERT_TRUE(TryTextToFloat("0.1", '.', value));
     EXPECT_NE(value, static_cast<long double>(0.1));
     EXPECT_EQ(value, 0.1L);
 }
@@ -88,63 +77,45 @@ TEST(text_to_float, rejects_what_the_grammar_does_not_allow) {
     };
     for (const Rejected& c : cases) {
         SCOPED_TRACE(std::string("'") + c.Text + "' with separator " + c.Separator);
-        SeparatorGuard guard(c.Separator);
         long double value = 123;
-        EXPECT_FALSE(TryTextToFloat(c.Text, value));
+        EXPECT_FALSE(TryTextToFloat(c.Text, c.Separator, value));
         EXPECT_EQ(value, 123);
     }
 }
 
 TEST(text_to_float, magnitude_is_judged_by_the_first_significant_digit) {
-    SeparatorGuard guard(',');
     long double value = 1;
     // Leading zeros do not count toward the order of magnitude...
-    ASSERT_TRUE(TryTextToFloat(std::string(6000, '0') + "1", value));
+    ASSERT_TRUE(TryTextToFloat(std::string(6000, '0') + "1", ',', value));
     EXPECT_EQ(value, 1.0L);
     // ...nor do the zeros that a negative exponent shifts in.
-    ASSERT_TRUE(TryTextToFloat("1" + std::string(6000, '0') + "e-4999", value));
+    ASSERT_TRUE(TryTextToFloat("1" + std::string(6000, '0') + "e-4999", ',', value));
     EXPECT_EQ(value, 1e1001L);
     // Megabytes of digits overflow the extended range; as many fraction
     // zeros before a digit underflow to zero.
-    EXPECT_FALSE(TryTextToFloat(std::string(5'000'000, '7'), value));
-    ASSERT_TRUE(TryTextToFloat("-," + std::string(5'000'000, '0') + "1", value));
+    EXPECT_FALSE(TryTextToFloat(std::string(5'000'000, '7'), ',', value));
+    ASSERT_TRUE(TryTextToFloat("-," + std::string(5'000'000, '0') + "1", ',', value));
     EXPECT_EQ(value, 0.0L);
     EXPECT_TRUE(std::signbit(value));
     // Near the edges the conversion itself decides.
-    ASSERT_TRUE(TryTextToFloat("11" + std::string(4931, '0'), value));
+    ASSERT_TRUE(TryTextToFloat("11" + std::string(4931, '0'), ',', value));
     EXPECT_EQ(value, 1.1e4932L);
-    EXPECT_FALSE(TryTextToFloat("12" + std::string(4931, '0'), value));
-    ASSERT_TRUE(TryTextToFloat("0," + std::string(4949, '0') + "4", value));
+    EXPECT_FALSE(TryTextToFloat("12" + std::string(4931, '0'), ',', value));
+    ASSERT_TRUE(TryTextToFloat("0," + std::string(4949, '0') + "4", ',', value));
     EXPECT_GT(value, 0.0L);
 }
 
 TEST(text_to_float, nul_byte_is_not_the_end_of_the_text) {
-    SeparatorGuard guard(',');
     long double value = 0;
     EXPECT_FALSE(TryTextToFloat(std::string("5\0"
                                             "5",
                                             3),
-                                value));
+                                ',', value));
 }
 
 TEST(text_to_float, failure_message_quotes_the_text_verbatim) {
-    SeparatorGuard guard(',');
-    try {
-        TextToFloat("%s%n%d");
-        FAIL() << "no exception";
-    } catch (const EConvertError& e) {
-        EXPECT_EQ(e.Message, "'%s%n%d' is not a valid floating point value");
-    }
-}
-
-TEST(decimal_separator, only_printable_ascii_is_taken) {
-    SeparatorGuard guard(',');
-    SetDecimalSeparator('\xD0');
-    EXPECT_EQ(DecimalSeparator(), '.');
-    SetDecimalSeparator(' ');
-    EXPECT_EQ(DecimalSeparator(), '.');
-    SetDecimalSeparator(',');
-    EXPECT_EQ(DecimalSeparator(), ',');
+    ExpectThrowWithMessage<nds::EConvertError>([] { nds::TextToFloat("%s%n%d", ','); },
+                                               "'%s%n%d' is not a valid floating point value");
 }
 
 }  // namespace

@@ -4,11 +4,12 @@
 #include <limits>
 #include <string>
 
-#include "money/Money.h"
-#include "platform/DecimalSeparator.h"
-#include "words/Words.h"
+#include "nds/money.h"
+#include "nds/words.h"
 
 namespace {
+
+using namespace nds;
 
 TEST(number_in_words, cardinal_words_with_gender_and_scale_forms) {
     struct Case {
@@ -115,9 +116,12 @@ TEST(amount_in_words, joins_rubles_kopeck_digits_and_currency_words) {
     }
 }
 
-TEST(amount_in_words, kopeck_digits_do_not_depend_on_the_separator) {
-    SetDecimalSeparator('.');
-    EXPECT_EQ(AmountInWords({12, 5}), "двенадцать рублей 05 копеек");
+TEST(amount_in_words, kopeck_digits_are_those_of_the_numeric_text_whatever_the_separator) {
+    for (const char separator : {'.', ','}) {
+        const std::string number = FormatAmount({12, 5}, separator);
+        EXPECT_EQ(AmountInWords({12, 5}),
+                  "двенадцать рублей " + number.substr(number.size() - 2) + " копеек");
+    }
 }
 
 }  // namespace
