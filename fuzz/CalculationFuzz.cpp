@@ -1,6 +1,7 @@
 // Arbitrary bytes through the whole calculation, nds::Calculate: text ->
 // amount -> the two derived amounts -> six texts. The first byte picks the
-// direction and the decimal separator; the rest is the typed or pasted text.
+// direction, the decimal separator, the rounding and the rate; the rest is
+// the typed or pasted text.
 
 #include <cstdint>
 #include <cstdlib>
@@ -58,6 +59,14 @@ void CheckAmount(const nds::AmountTexts& texts, char separator) {
     if (words.find("  ") != std::string::npos || words.back() == ' ') {
         Fail("words line has a stray space", words);
     }
+    // The document styles end as the plain line does and are valid UTF-8.
+    for (const nds::Style style : {nds::Style::Capital, nds::Style::Contract}) {
+        const std::string styled = nds::AmountInWords(amount, style, separator);
+        if (!IsValidUtf8(styled) ||
+            !EndsWith(styled, words.substr(words.find(nds::RubleWord(amount.Rubles))))) {
+            Fail("styled words line", styled);
+        }
+    }
     // Up to 10^9 rubles an amount survives being written and read again.
     if (amount.Rubles > -1'000'000'000 && amount.Rubles < 1'000'000'000) {
         std::string normalised;
@@ -89,6 +98,39 @@ nds::Error StepwiseError(std::string_view text, const nds::Options& options,
     }
 }
 
+__int128 Cents(const MoneyAmount& amount) {
+    return static_cast<__int128>(amount.Rubles) * 100 + amount.Kopecks;
+}
+
+void CheckHalfUp(std::string_view text, const nds::Options& options, const nds::Result& result) {
+    if (result.message != nds::Message(result.error)) {
+        Fail("message does not belong to the error", result.message);
+    }
+    if (result.error == nds::Error::Overflow) {
+        Fail("exact decimal arithmetic overflowed", std::string(text));
+    }
+    if (!result.ok()) {
+        return;
+    }
+    CheckAmount(result.gross, options.decimalSeparator);
+    CheckAmount(result.net, options.decimalSeparator);
+    CheckAmount(result.vat, options.decimalSeparator);
+    if (Cents(result.gross.value) != Cents(result.net.value) + Cents(result.vat.value)) {
+        Fail("gross is not net plus VAT", result.gross.number);
+    }
+    // The same text with the sign turned gives the negated amounts.
+    std::string negated(text);
+    const std::size_t sign = negated.find_first_not_of(' ');
+    if (sign != std::string::npos && negated[sign] != '+' && negated[sign] != '-') {
+        negated.insert(sign, 1, '-');
+        const nds::Result minus = nds::Calculate(negated, options);
+        if (!minus.ok() || Cents(minus.gross.value) != -Cents(result.gross.value) ||
+            Cents(minus.vat.value) != -Cents(result.vat.value)) {
+            Fail("negative amount is not the negation", negated);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,11 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     nds::Options options;
     options.direction = (data[0] & 1u) != 0 ? nds::Direction::FromNet : nds::Direction::FromGross;
     options.decimalSeparator = (data[0] & 2u) != 0 ? ',' : '.';
+    const bool halfUp = (data[0] & 4u) != 0;
+    options.rounding = halfUp ? nds::Rounding::HalfUp : nds::Rounding::Calculator;
+    // Rates 18, 0, 10, 20, 22, 100, 5 and 7.
+    constexpr int Rates[] = {18, 0, 10, 20, 22, 100, 5, 7};
+    options.rate = Rates[(data[0] >> 3) & 7u];
     const char separator = options.decimalSeparator;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const nds::Result result = nds::Calculate(text, options);
     std::string normalised;
+    if (halfUp) {
+        CheckHalfUp(text, options, result);
+        return 0;
+    }
     if (StepwiseError(text, options, normalised) != result.error) {
         Fail("Calculate and the step-by-step functions disagree", std::string(text));
     }

@@ -7,7 +7,7 @@ namespace nds {
 
 namespace {
 
-void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator) {
+void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator, Style style) {
     // Appended into the caller's strings, which keep their capacity when a
     // result is reused.
     texts.value = amount;
@@ -15,7 +15,7 @@ void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator) {
     detail::AppendFormattedAmount(texts.number, amount, separator);
     texts.words.clear();
     texts.words.reserve(160);  // the longest lines, at 2^63, are about 300 bytes
-    detail::AppendAmountInWords(texts.words, amount);
+    detail::AppendAmountInWords(texts.words, amount, style, separator);
 }
 
 void Fail(Result& result, Error error) {
@@ -28,7 +28,7 @@ void Fail(Result& result, Error error) {
     }
 }
 
-// The entered text as an amount, by the steps of ParseAmountText and
+// The calculator's arithmetic. The entered text as an amount, by the steps of ParseAmountText and
 // SplitAmount, but reporting failure instead of raising it: bad input is
 // common, and a thrown exception costs more than the whole calculation.
 Error ReadEntered(std::string_view text, char separator, std::string& normalised,
@@ -50,7 +50,49 @@ Error ReadEntered(std::string_view text, char separator, std::string& normalised
     return Error::None;
 }
 
+Error CalculateBinary(std::string_view text, const Options& options, std::string& normalised,
+                      VatAmounts& amounts) {
+    MoneyAmount entered;
+    if (const Error error = ReadEntered(text, options.decimalSeparator, normalised, entered);
+        error != Error::None) {
+        return error;
+    }
+    try {
+        amounts = options.direction == Direction::FromGross
+                      ? CalculateFromGross(entered, options.rate)
+                      : CalculateFromNet(entered, options.rate);
+    } catch (const EInvalidOp&) {
+        // A derived amount of 2^63 rubles or more: from the net amount, an
+        // entered amount from about 7.8e18 rubles.
+        return Error::InvalidOp;
+    } catch (const EOverflow&) {
+        return Error::Overflow;
+    }
+    return Error::None;
+}
+
+Error CalculateDecimal(std::string_view text, const Options& options, std::string& normalised,
+                       VatAmounts& amounts) {
+    detail::NormaliseAmountText(text, options.decimalSeparator, normalised);
+    MoneyAmount entered;
+    bool negative = false;
+    unsigned __int128 magnitude = 0;
+    if (const Error error =
+            detail::ReadHalfUp(normalised, options.decimalSeparator, entered, negative, magnitude);
+        error != Error::None) {
+        return error;
+    }
+    return detail::CalculateHalfUp(negative, magnitude, options.direction, options.rate, amounts);
+}
+
 }  // namespace
+
+Rounding EffectiveRounding(Rounding rounding, int rate) {
+    if (rounding != Rounding::Auto) {
+        return rounding;
+    }
+    return rate == StandardVatRate ? Rounding::Calculator : Rounding::HalfUp;
+}
 
 std::string_view Message(Error error) {
     switch (error) {
@@ -82,32 +124,19 @@ void Calculate(std::string_view text, const Options& options, Result& result) {
     // The normalised text is scratch space; the message string lends its
     // capacity, and is cleared before it is returned on success.
     std::string& normalised = result.message;
-    MoneyAmount entered;
-    if (const Error error = ReadEntered(text, separator, normalised, entered);
-        error != Error::None) {
-        Fail(result, error);
-        return;
-    }
-
     VatAmounts amounts;
-    try {
-        amounts = options.direction == Direction::FromGross
-                      ? CalculateFromGross(entered, options.rate)
-                      : CalculateFromNet(entered, options.rate);
-    } catch (const EInvalidOp&) {
-        // A derived amount of 2^63 rubles or more: from the net amount, an
-        // entered amount from about 7.8e18 rubles.
-        Fail(result, Error::InvalidOp);
-        return;
-    } catch (const EOverflow&) {
-        Fail(result, Error::Overflow);
+    const Error error = EffectiveRounding(options.rounding, options.rate) == Rounding::HalfUp
+                            ? CalculateDecimal(text, options, normalised, amounts)
+                            : CalculateBinary(text, options, normalised, amounts);
+    if (error != Error::None) {
+        Fail(result, error);
         return;
     }
     result.error = Error::None;
     result.message.clear();
-    SetTexts(result.gross, amounts.gross, separator);
-    SetTexts(result.net, amounts.net, separator);
-    SetTexts(result.vat, amounts.vat, separator);
+    SetTexts(result.gross, amounts.gross, separator, options.style);
+    SetTexts(result.net, amounts.net, separator, options.style);
+    SetTexts(result.vat, amounts.vat, separator, options.style);
 }
 
 Result Calculate(std::string_view text, const Options& options) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "nds/money.h"
+#include "nds/nds.h"
 
 namespace nds::detail {
 
@@ -36,6 +36,23 @@ bool TryStoreDouble(long double value, double& stored);
 
 // True when SplitAmount can split the value: its magnitude lies below 2^63.
 bool FitsRubles(double value);
+
+// Reads a normalised text as an exact decimal rounded to kopecks, halves
+// away from zero: its sign, its magnitude in kopecks and the amount. Fails
+// with Empty or BadFormat by the grammar of TryTextToFloat, and with
+// InvalidOp from 2^63 rubles.
+Error ReadHalfUp(std::string_view normalised, char separator, MoneyAmount& entered, bool& negative,
+                 unsigned __int128& magnitude);
+
+// The half-up calculation from an entered magnitude in kopecks: the VAT is
+// rounded to kopecks halves away from zero and the third amount is the
+// difference or the sum, so gross = net + VAT. InvalidOp when the gross
+// reaches 2^63 rubles.
+Error CalculateHalfUp(bool negative, unsigned __int128 entered, Direction direction, int rate,
+                      VatAmounts& amounts);
+
+// Appends AmountInWords(amount, style, separator) to line.
+void AppendAmountInWords(std::string& line, const MoneyAmount& amount, Style style, char separator);
 
 // Throws std::invalid_argument unless the rate is a whole percent from 0 to
 // 100.

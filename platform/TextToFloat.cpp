@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "nds/exceptions.h"
+#include "platform/NumberGrammar.h"
 
 namespace nds {
 
@@ -59,7 +60,9 @@ bool ConvertCanonical(const std::string& canonical, long double& value) {
 
 }  // namespace
 
-bool TryTextToFloat(std::string_view text, char separator, long double& value) {
+namespace detail {
+
+bool ScanNumber(std::string_view text, char separator, NumberParts& parts) {
     std::size_t pos = 0;
     const std::size_t size = text.size();
     auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
@@ -68,11 +71,9 @@ bool TryTextToFloat(std::string_view text, char separator, long double& value) {
         ++pos;
     }
 
-    std::string canonical;
+    bool negative = false;
     if (at(pos) == '+' || at(pos) == '-') {
-        if (text[pos] == '-') {
-            canonical.push_back('-');
-        }
+        negative = text[pos] == '-';
         ++pos;
     }
 
@@ -119,25 +120,45 @@ bool TryTextToFloat(std::string_view text, char separator, long double& value) {
     if (pos != size) {
         return false;
     }
+    parts.Negative = negative;
+    parts.IntDigits = intDigits;
+    parts.FracDigits = fracDigits;
+    parts.Exponent = negativeExponent ? -exponent : exponent;
+    return true;
+}
+
+}  // namespace detail
+
+bool TryTextToFloat(std::string_view text, char separator, long double& value) {
+    detail::NumberParts parts;
+    if (!detail::ScanNumber(text, separator, parts)) {
+        return false;
+    }
+    const std::string_view intDigits = parts.IntDigits;
+    const std::string_view fracDigits = parts.FracDigits;
+    const int exponent = parts.Exponent;
 
     // The order of magnitude of the first significant digit, when there is one.
     const std::size_t intLead = intDigits.find_first_not_of('0');
     const std::size_t fracLead = fracDigits.find_first_not_of('0');
-    const long long signedExponent = negativeExponent ? -exponent : exponent;
     if (intLead != std::string_view::npos) {
-        const auto order = static_cast<long long>(intDigits.size() - intLead) - 1 + signedExponent;
+        const auto order = static_cast<long long>(intDigits.size() - intLead) - 1 + exponent;
         if (order > LargestDecimalOrder) {
             return false;  // overflows the extended range
         }
     } else if (fracLead != std::string_view::npos) {
-        const long long order = -static_cast<long long>(fracLead) - 1 + signedExponent;
+        const long long order = -static_cast<long long>(fracLead) - 1 + exponent;
         if (order < SmallestDecimalOrder) {
-            value = canonical.empty() ? 0.0L : -0.0L;  // underflows to zero
+            value = parts.Negative ? -0.0L : 0.0L;  // underflows to zero
             return true;
         }
     }
 
-    canonical.reserve(canonical.size() + intDigits.size() + fracDigits.size() + 8);
+    std::string canonical;
+    canonical.reserve(intDigits.size() + fracDigits.size() + 10);
+    if (parts.Negative) {
+        canonical.push_back('-');
+    }
     if (intDigits.empty() && fracDigits.empty()) {
         canonical.push_back('0');  // "." alone, or a sign and ".", is zero
     } else {
@@ -149,9 +170,6 @@ bool TryTextToFloat(std::string_view text, char separator, long double& value) {
     }
     if (exponent != 0) {
         canonical.push_back('e');
-        if (negativeExponent) {
-            canonical.push_back('-');
-        }
         canonical.append(std::to_string(exponent));
     }
     return ConvertCanonical(canonical, value);

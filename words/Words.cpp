@@ -1,6 +1,7 @@
 #include "nds/words.h"
 
 #include <array>
+#include <charconv>
 #include <string_view>
 #include <vector>
 
@@ -135,6 +136,17 @@ PluralForm PluralFormOf(std::uint64_t magnitude) {
 constexpr std::string_view RubleForms[] = {"рубль"sv, "рубля"sv, "рублей"sv};
 constexpr std::string_view KopeckForms[] = {"копейка"sv, "копейки"sv, "копеек"sv};
 
+// Appends "рублей 00 копеек": the ruble word, the two kopeck digits and the
+// kopeck word, one space between them.
+void AppendCurrencyWords(std::string& line, const MoneyAmount& amount) {
+    line.append(RubleForms[PluralFormOf(Magnitude(amount.Rubles))]);
+    line.push_back(' ');
+    AppendKopeckText(line, amount.Kopecks);
+    line.push_back(' ');
+    // The kopeck word goes by the low 32 bits of the kopecks.
+    line.append(KopeckForms[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
+}
+
 void AppendNumberWords(std::string& result, std::uint64_t remaining) {
     if (remaining == 0) {
         result.append("ноль"sv);
@@ -182,18 +194,85 @@ void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount) {
     if (line.back() != ' ') {
         line.push_back(' ');  // only "ноль" comes without its space
     }
-    line.append(RubleForms[PluralFormOf(rubles)]);
-    line.push_back(' ');
-    AppendKopeckText(line, amount.Kopecks);
-    line.push_back(' ');
-    // The kopeck word goes by the low 32 bits of the kopecks.
-    line.append(KopeckForms[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
+    AppendCurrencyWords(line, amount);
 }
 
 std::string AmountInWords(const MoneyAmount& amount) {
     std::string line;
     line.reserve(160);
     detail::AppendAmountInWords(line, amount);
+    return line;
+}
+
+namespace {
+
+// Upper-cases the Cyrillic letter that starts text at byte start. Every
+// words line begins with one of а ... я (U+0430 ... U+044F), two bytes in
+// UTF-8, whose capitals are U+0410 ... U+042F.
+void CapitaliseAt(std::string& text, std::size_t start) {
+    const auto lead = static_cast<unsigned char>(text[start]);
+    const auto trail = static_cast<unsigned char>(text[start + 1]);
+    if (lead == 0xD0 && trail >= 0xB0 && trail <= 0xBF) {  // а ... п
+        text[start + 1] = static_cast<char>(trail - 0x20);
+    } else if (lead == 0xD1 && trail >= 0x80 && trail <= 0x8F) {  // р ... я
+        text[start] = static_cast<char>(0xD0);
+        text[start + 1] = static_cast<char>(trail + 0x20);
+    }
+}
+
+// Appends the rubles' digits in groups of three, a no-break space between
+// groups from 1000 up: "1 180", "2 000 000".
+void AppendGroupedRubles(std::string& text, std::uint64_t rubles) {
+    constexpr std::string_view NoBreakSpace = "\xC2\xA0";  // U+00A0
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, rubles).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) {
+            text.append(NoBreakSpace);
+        }
+        text.push_back(digits[i]);
+    }
+}
+
+}  // namespace
+
+void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount, Style style,
+                                 char separator) {
+    const std::size_t start = line.size();
+    if (style != Style::Contract) {
+        AppendAmountInWords(line, amount);
+        if (style == Style::Capital) {
+            CapitaliseAt(line, start);
+        }
+        return;
+    }
+    const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
+    const std::uint64_t rubles = Magnitude(amount.Rubles);
+    if (negative) {
+        line.push_back('-');
+    }
+    AppendGroupedRubles(line, rubles);
+    line.push_back(separator);
+    AppendKopeckText(line, amount.Kopecks);
+    line.append(" ("sv);
+    const std::size_t words = line.size();
+    if (negative) {
+        line.append("минус "sv);
+    }
+    AppendNumberWords(line, rubles);
+    if (line.back() == ' ') {
+        line.pop_back();
+    }
+    CapitaliseAt(line, words);
+    line.append(") "sv);
+    AppendCurrencyWords(line, amount);
+}
+
+std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator) {
+    std::string line;
+    line.reserve(200);
+    detail::AppendAmountInWords(line, amount, style, decimalSeparator);
     return line;
 }
 

@@ -34,11 +34,32 @@ enum class Error {
     Overflow,   // beyond the range of a double: "Floating point overflow."
 };
 
+// How amounts are rounded to kopecks.
+enum class Rounding {
+    // Calculator at the standard rate of 18 %, HalfUp at every other rate:
+    // the binary arithmetic keeps gross = net + VAT only at 18 %.
+    Auto,
+    // The arithmetic of the calculator window: the text is read as a binary
+    // floating-point value, split with ties to even on its exact binary
+    // value, the VAT derived in 80-bit extended precision.
+    Calculator,
+    // Exact decimal: the text's value rounded to kopecks halves away from
+    // zero; the VAT is G * r / (100 + r) or N * r / 100 rounded the same way,
+    // and the third amount the difference or the sum. No binary floating
+    // point on the way, and gross = net + VAT always.
+    HalfUp,
+};
+
 struct Options {
     Direction direction = Direction::FromGross;
     int rate = StandardVatRate;   // whole percent, 0 to 100
     char decimalSeparator = '.';  // read and written; see IsValidDecimalSeparator
+    Rounding rounding = Rounding::Auto;
+    Style style = Style::Plain;  // of the three words lines
 };
+
+// Returns the rounding that Auto stands for at a rate, or rounding itself.
+NDS_API Rounding EffectiveRounding(Rounding rounding, int rate);
 
 // One amount in figures ("1180,00") and in words ("одна тысяча сто
 // восемьдесят рублей 00 копеек").
@@ -56,10 +77,11 @@ struct Result {
     bool ok() const { return error == Error::None; }
 };
 
-// Calculates the three amounts of a sale from an entered text, exactly as the
-// calculator window does: the text is normalised ("." and "," both mean the
-// separator, spaces go), read as a number, split into rubles and kopecks, and
-// the other two amounts are derived from it. All or nothing: when any amount
+// Calculates the three amounts of a sale from an entered text: the text is
+// normalised ("." and "," both mean the separator, spaces go), read as a
+// number and rounded to kopecks, and the other two amounts are derived from
+// it by the rounding of the options. With the default options this is
+// exactly what the calculator window does. All or nothing: when any amount
 // fails, the result carries only the error.
 //
 // Bad input never throws; its failure comes back in the result. A rate

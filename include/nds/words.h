@@ -27,4 +27,21 @@ NDS_API const char* KopeckWord(std::int32_t kopecks);
 // копеек"; a negative amount is "минус " and the line of its magnitude.
 NDS_API std::string AmountInWords(const MoneyAmount& amount);
 
+// The forms of the words line that documents use.
+enum class Style {
+    // "одна тысяча сто восемьдесят рублей 00 копеек", as AmountInWords.
+    Plain,
+    // "Одна тысяча сто восемьдесят рублей 00 копеек": the line of a payment
+    // order's amount in words.
+    Capital,
+    // "1 180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек": the figures
+    // grouped by no-break spaces, the words of the rubles in brackets, as in
+    // contracts and acts.
+    Contract,
+};
+
+// Returns the words line of an amount in a style; the separator is that of
+// the figures of the contract style, which the other styles do not show.
+NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator);
+
 }  // namespace nds

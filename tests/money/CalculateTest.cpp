@@ -64,6 +64,21 @@ TEST(calculate, writes_the_separator_it_is_given) {
     EXPECT_EQ(nds::Calculate("6,53").gross.number, "6.53");
 }
 
+TEST(calculate, writes_every_words_line_in_the_chosen_style) {
+    nds::Options options = Comma(Direction::FromGross);
+    options.style = nds::Style::Contract;
+    const nds::Result contract = nds::Calculate("1180", options);
+    ExpectTexts(contract,
+                {"1180,00", "1\u00A0180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек",
+                 "1000,00", "1\u00A0000,00 (Одна тысяча) рублей 00 копеек", "180,00",
+                 "180,00 (Сто восемьдесят) рублей 00 копеек"});
+    options.style = nds::Style::Capital;
+    const nds::Result capital = nds::Calculate("1180", options);
+    EXPECT_EQ(capital.gross.words, "Одна тысяча сто восемьдесят рублей 00 копеек");
+    EXPECT_EQ(capital.net.words, "Одна тысяча рублей 00 копеек");
+    EXPECT_EQ(capital.vat.words, "Сто восемьдесят рублей 00 копеек");
+}
+
 TEST(calculate, reports_each_failure_with_its_message_and_no_amounts) {
     struct Case {
         const char* Text;
@@ -192,6 +207,7 @@ TEST(calculate, is_the_composition_of_the_library_functions) {
         options.direction = i % 2 == 0 ? Direction::FromGross : Direction::FromNet;
         options.rate = i % 7 == 0 ? static_cast<int>(random() % 101) : nds::StandardVatRate;
         options.decimalSeparator = i % 3 == 0 ? '.' : ',';
+        options.rounding = nds::Rounding::Calculator;
         const nds::Result expected = Composed(text, options);
         const nds::Result result = nds::Calculate(text, options);
         ASSERT_EQ(result.error, expected.error) << '"' << text << '"';

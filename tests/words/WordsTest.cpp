@@ -124,4 +124,69 @@ TEST(amount_in_words, kopeck_digits_are_those_of_the_numeric_text_whatever_the_s
     }
 }
 
+TEST(amount_in_words, the_three_styles_of_documents) {
+    struct Case {
+        MoneyAmount Amount;
+        const char* Capital;
+        const char* Contract;  // with "," and U+00A0 between the groups of digits
+    };
+    const Case cases[] = {
+        {{0, 0}, "Ноль рублей 00 копеек", "0,00 (Ноль) рублей 00 копеек"},
+        {{1, 0}, "Один рубль 00 копеек", "1,00 (Один) рубль 00 копеек"},
+        {{2, 2}, "Два рубля 02 копейки", "2,02 (Два) рубля 02 копейки"},
+        {{3, 0}, "Три рубля 00 копеек", "3,00 (Три) рубля 00 копеек"},
+        {{5, 5}, "Пять рублей 05 копеек", "5,05 (Пять) рублей 05 копеек"},
+        {{11, 11}, "Одиннадцать рублей 11 копеек", "11,11 (Одиннадцать) рублей 11 копеек"},
+        {{21, 1}, "Двадцать один рубль 01 копейка", "21,01 (Двадцать один) рубль 01 копейка"},
+        {{100, 0}, "Сто рублей 00 копеек", "100,00 (Сто) рублей 00 копеек"},
+        {{999, 99},
+         "Девятьсот девяносто девять рублей 99 копеек",
+         "999,99 (Девятьсот девяносто девять) рублей 99 копеек"},
+        {{1000, 50},
+         "Одна тысяча рублей 50 копеек",
+         "1\u00A0000,50 (Одна тысяча) рублей 50 копеек"},
+        {{1180, 0},
+         "Одна тысяча сто восемьдесят рублей 00 копеек",
+         "1\u00A0180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек"},
+        {{2'000'000, 0},
+         "Два миллиона рублей 00 копеек",
+         "2\u00A0000\u00A0000,00 (Два миллиона) рублей 00 копеек"},
+        {{-5, -25}, "Минус пять рублей 25 копеек", "-5,25 (Минус пять) рублей 25 копеек"},
+        {{0, -25}, "Минус ноль рублей 25 копеек", "-0,25 (Минус ноль) рублей 25 копеек"},
+        {{-1180, 0},
+         "Минус одна тысяча сто восемьдесят рублей 00 копеек",
+         "-1\u00A0180,00 (Минус одна тысяча сто восемьдесят) рублей 00 копеек"},
+        {{std::numeric_limits<std::int64_t>::max(), 99},
+         "Девять квинтиллионов двести двадцать три квадриллиона триста семьдесят два триллиона "
+         "тридцать шесть миллиардов восемьсот пятьдесят четыре миллиона семьсот семьдесят пять "
+         "тысяч восемьсот семь рублей 99 копеек",
+         "9\u00A0223\u00A0372\u00A0036\u00A0854\u00A0775\u00A0807,99 (Девять квинтиллионов "
+         "двести двадцать три квадриллиона триста семьдесят два триллиона тридцать шесть "
+         "миллиардов восемьсот пятьдесят четыре миллиона семьсот семьдесят пять тысяч восемьсот "
+         "семь) рублей 99 копеек"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Capital);
+        EXPECT_EQ(AmountInWords(c.Amount, Style::Plain, ','), AmountInWords(c.Amount));
+        EXPECT_EQ(AmountInWords(c.Amount, Style::Capital, ','), c.Capital);
+        EXPECT_EQ(AmountInWords(c.Amount, Style::Contract, ','), c.Contract);
+    }
+    // Only the contract's figures show the separator.
+    EXPECT_EQ(AmountInWords({1180, 0}, Style::Contract, '.'),
+              "1\u00A0180.00 (Одна тысяча сто восемьдесят) рублей 00 копеек");
+    EXPECT_EQ(AmountInWords({1180, 0}, Style::Capital, '.'),
+              AmountInWords({1180, 0}, Style::Capital, ','));
+}
+
+TEST(amount_in_words, capital_changes_exactly_the_first_letter) {
+    // Every first word a line can start with, lower-case in the plain line.
+    for (std::int64_t rubles = 0; rubles < 1000; ++rubles) {
+        const std::string plain = AmountInWords({rubles, 0});
+        const std::string capital = AmountInWords({rubles, 0}, Style::Capital, ',');
+        ASSERT_EQ(capital.size(), plain.size()) << rubles;
+        ASSERT_EQ(capital.substr(2), plain.substr(2)) << rubles;
+        ASSERT_NE(capital.substr(0, 2), plain.substr(0, 2)) << rubles;
+    }
+}
+
 }  // namespace
