@@ -122,11 +122,28 @@ void BM_WholeCalculationReused(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCalculationReused);
 
+// The same in exact decimal arithmetic, at today's general rate.
+void BM_WholeCalculationHalfUp(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    Options options;
+    options.decimalSeparator = ',';
+    options.rate = 22;
+    options.rounding = Rounding::HalfUp;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        Result result = Calculate(amounts.Texts[i], options);
+        benchmark::DoNotOptimize(result.vat.words.data());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_WholeCalculationHalfUp);
+
 void Summary(std::FILE* out, const RecordingReporter& times) {
     const double icu = times.Nanoseconds("BM_IcuSpellOut");
     const double amountWords = times.Nanoseconds("BM_AmountInWords");
     const double numberWords = times.Nanoseconds("BM_NumberInWords");
     const double whole = times.Nanoseconds("BM_WholeCalculation");
+    const double halfUp = times.Nanoseconds("BM_WholeCalculationHalfUp");
     if (icu > 0 && amountWords > 0) {
         PrintGoal(out, "AmountInWords, times faster than ICU", icu / amountWords, "x", ">= 20x",
                   icu / amountWords >= 20);
@@ -138,6 +155,9 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
     if (whole > 0) {
         PrintGoal(out, "whole calculation, text to six texts", whole / 1000, "us", "< 1 us",
                   whole < 1000);
+    }
+    if (halfUp > 0) {
+        PrintGoal(out, "the same in half-up mode", halfUp / 1000, "us", "< 1 us", halfUp < 1000);
     }
 }
 
