@@ -27,18 +27,36 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/nds-config-version.cmake
 install(FILES ${PROJECT_BINARY_DIR}/nds-config.cmake ${PROJECT_BINARY_DIR}/nds-config-version.cmake
         DESTINATION ${NDS_CMAKE_DIR} COMPONENT libnds-dev)
 
-# Paths in nds.pc are absolute, or relative to ${prefix} when the install
-# directories are relative, so the file is right wherever the prefix points.
+# --- nds.pc ------------------------------------------------------------------
+#
+# The prefix is only known when installing: `cmake --install --prefix` and
+# cpack (which installs into /usr) both differ from the configured one. So
+# the file is written twice: now, with every value but the prefix, and at
+# install time with the prefix of that install. The other paths are absolute
+# when the install directories are, otherwise relative to ${prefix}.
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
     set(NDS_PC_LIBDIR "${CMAKE_INSTALL_LIBDIR}")
+    set(ndsPcDestination "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 else()
     set(NDS_PC_LIBDIR "\${prefix}/${CMAKE_INSTALL_LIBDIR}")
+    set(ndsPcDestination "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 endif()
 if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
     set(NDS_PC_INCLUDEDIR "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
     set(NDS_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
-configure_file(cmake/nds.pc.in ${PROJECT_BINARY_DIR}/nds.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/nds.pc
-        DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT libnds-dev)
+set(NDS_PC_PREFIX "@NDS_PC_PREFIX@")
+configure_file(cmake/nds.pc.in ${PROJECT_BINARY_DIR}/nds.pc.in @ONLY)
+unset(NDS_PC_PREFIX)
+
+# Installs into different prefixes may run at the same time (the tests do),
+# so each writes its own copy, named after its destination.
+install(CODE "
+    set(NDS_PC_PREFIX \"\${CMAKE_INSTALL_PREFIX}\")
+    string(SHA1 ndsPcKey \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+    set(ndsPc \"${PROJECT_BINARY_DIR}/install-pc/\${ndsPcKey}/nds.pc\")
+    configure_file(\"${PROJECT_BINARY_DIR}/nds.pc.in\" \"\${ndsPc}\" @ONLY)
+    file(INSTALL DESTINATION \"${ndsPcDestination}\" TYPE FILE FILES \"\${ndsPc}\")
+    file(REMOVE_RECURSE \"${PROJECT_BINARY_DIR}/install-pc/\${ndsPcKey}\")
+" COMPONENT libnds-dev)

@@ -1,16 +1,57 @@
-# Sourced by the scripts: installs the Debian packages the project needs when
-# any of them is missing. Idempotent; runs `apt-get update` at most once.
+# Sourced by the scripts: the Debian packages each purpose needs, and their
+# installation when any is missing. Idempotent; runs `apt-get update` at most
+# once per call.
 
-NDS_PACKAGES=(
+# Building and running the calculator, its install and its .deb: the
+# configure of a tree with tests and benchmarks off asks for nothing more.
+NDS_BUILD_PACKAGES=(
     cmake g++ make pkg-config
-    libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev nlohmann-json3-dev libicu-dev
+    libcli11-dev nlohmann-json3-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
-    fonts-liberation2 librsvg2-bin
-    xvfb xauth xdotool xclip x11-utils
-    desktop-file-utils appstream dpkg-dev locales imagemagick
-    clang-14 libclang-rt-14-dev clang-tidy cppcheck clang-format
+    fonts-liberation2 # the window's font, loaded at run time
+    librsvg2-bin      # rsvg-convert renders the icons
+    dpkg-dev file     # dpkg-shlibdeps and the file type scan of cpack
 )
+
+# The tests and benchmarks on top: GoogleTest, Google Benchmark and ICU (the
+# benchmarks' peer), the window under a private X server (xdotool drives it,
+# xclip and xprop from x11-utils read it back, ImageMagick's import takes the
+# screenshot), the checks of the desktop entry and the AppStream data, and
+# the locale sources from which the tests compile ru_RU.
+NDS_TEST_PACKAGES=(
+    libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
+    xvfb xdotool xclip x11-utils imagemagick
+    desktop-file-utils appstream locales
+)
+
+# The fuzzers: clang with libFuzzer and the sanitizer run-times, on the
+# library and nds only (no window, no tests).
+NDS_FUZZ_PACKAGES=(
+    cmake make g++ libcli11-dev nlohmann-json3-dev
+    clang-14 libclang-rt-14-dev
+)
+
+# The static analysis (which reads the compile database of a full build).
+NDS_LINT_PACKAGES=(
+    clang-tidy cppcheck clang-format
+)
+
+# For a script's arguments: with -h or --help as the only argument, prints
+# "usage: USAGE" and exits 0; otherwise does nothing. nds_usage_error prints
+# the same line on standard error and exits 2, for an argument the script
+# does not know.
+nds_usage_help() {
+    local usage=$1
+    shift
+    if [ $# -eq 1 ] && { [ "$1" = -h ] || [ "$1" = --help ]; }; then
+        echo "usage: $usage"
+        exit 0
+    fi
+}
+nds_usage_error() {
+    echo "usage: $*" >&2
+    exit 2
+}
 
 nds_missing_packages() {
     local pkg
@@ -21,9 +62,22 @@ nds_missing_packages() {
     done
 }
 
+# Installs what is missing of the named sets: build, test, fuzz, lint.
 nds_install_packages() {
-    local missing
-    mapfile -t missing < <(nds_missing_packages "${NDS_PACKAGES[@]}")
+    local set wanted=() missing
+    for set in "$@"; do
+        case "$set" in
+            build) wanted+=("${NDS_BUILD_PACKAGES[@]}") ;;
+            test) wanted+=("${NDS_TEST_PACKAGES[@]}") ;;
+            fuzz) wanted+=("${NDS_FUZZ_PACKAGES[@]}") ;;
+            lint) wanted+=("${NDS_LINT_PACKAGES[@]}") ;;
+            *)
+                echo "nds_install_packages: unknown package set '$set'" >&2
+                return 1
+                ;;
+        esac
+    done
+    mapfile -t missing < <(nds_missing_packages "${wanted[@]}" | sort -u)
     [ ${#missing[@]} -eq 0 ] && return 0
 
     local sudo=()

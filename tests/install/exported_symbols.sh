@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Checks what libnds.so.1 exports: the interface in namespace nds (with the
+# type information and virtual tables of its exception classes) and nothing
+# else, neither nds::detail, nor an anonymous namespace, nor the standard
+# library's template code.
+# Usage: exported_symbols.sh LIBRARY
+set -euo pipefail
+
+library=$1
+# Name of each defined dynamic symbol, demangled, without the version suffix.
+mapfile -t symbols < <(nm -D --defined-only "$library" | awk '$2 != "A" { $1 = ""; $2 = ""; print }' |
+    c++filt | sed -e 's/^ *//' -e 's/@.*$//' | sort -u)
+
+failures=0
+for symbol in "${symbols[@]}"; do
+    case "$symbol" in
+        *"nds::detail::"* | *"(anonymous namespace)"*)
+            echo "FAIL: exports an internal symbol: $symbol" >&2
+            failures=$((failures + 1))
+            ;;
+        nds::* | "typeinfo for nds::"* | "typeinfo name for nds::"* | "vtable for nds::"*) ;;
+        *)
+            echo "FAIL: exports a symbol outside nds: $symbol" >&2
+            failures=$((failures + 1))
+            ;;
+    esac
+done
+
+# Hidden visibility by default must not hide the interface itself.
+for wanted in "nds::Calculate(" "nds::Message(" "nds::InitFloatingPointMode()" \
+    "typeinfo for nds::EConvertError"; do
+    printf '%s\n' "${symbols[@]}" | grep -qF "$wanted" || {
+        echo "FAIL: does not export $wanted" >&2
+        failures=$((failures + 1))
+    }
+done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "${#symbols[@]} symbols, all of the interface"
