@@ -43,7 +43,8 @@ public:
     // range of a double EOverflow; neither is caught here.
     std::optional<nds::Result> ReadAmount(TEdit* box, nds::Direction direction);
 
-public Q_SLOTS:
+    // The handlers, bound to their events in Unit1.ui.
+
     // Key filter of Edit1; Enter calculates from the gross amount.
     void Check(TObject* Sender, char32_t Key);
     // The calculation from the gross amount in Edit1.

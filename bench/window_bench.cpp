@@ -20,10 +20,10 @@
 
 #include "app/Unit1.h"
 #include "bench/BenchSupport.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/FloatMode.h"
+#include "nds/float_mode.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
+#include "platform/gui/FormatSettings.h"
 
 namespace {
 
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
     }
     TApplication application(argc, argv);
     Application->Initialize();
-    InitFloatingPointMode();
+    nds::InitFloatingPointMode();
     Application->SetTitle("Подсчет НДС");
     Application->CreateForm(Form1);
     RunBenchmarks(Summary);

@@ -113,7 +113,10 @@ void TEdit::SetText(std::string_view text) {
 }
 
 bool TEdit::KeyPressPasses(char32_t key) {
-    return CallHandler([this, key] { Q_EMIT OnKeyPress(this, key); });
+    if (!onKeyPress_) {
+        return true;
+    }
+    return CallHandler([this, key] { onKeyPress_(this, key); });
 }
 
 void TEdit::keyPressEvent(QKeyEvent* event) {
@@ -181,8 +184,16 @@ TButton::TButton(QWidget* parent) : QPushButton(parent) {
     // Outside a dialog a push button takes Enter only when it is auto-default;
     // it never becomes the window's default button that way.
     setAutoDefault(true);
-    connect(this, &QAbstractButton::clicked, this,
-            [this] { CallHandler([this] { Q_EMIT OnClick(this); }); });
+    // Qt's own signal comes for every way of pressing (mouse, Space, Enter,
+    // accessibility); Click ends the handler's exception, so the emission
+    // never sees one.
+    connect(this, &QAbstractButton::clicked, this, &TButton::Click);
+}
+
+void TButton::Click() {
+    if (onClick_) {
+        CallHandler([this] { onClick_(this); });
+    }
 }
 
 std::string TButton::Caption() const {

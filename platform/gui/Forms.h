@@ -8,9 +8,12 @@
 #include <QSize>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class QInputMethodEvent;
 class QKeyEvent;
@@ -19,16 +22,45 @@ class QShowEvent;
 // The controls a Designer form is made of. Texts cross this layer as
 // UTF-8 std::string; handlers never see a QString.
 //
-// Events are Qt signals named after the event (OnClick, OnKeyPress) that a
-// Designer form binds to the handlers of its form class by name. A control
-// emits an event only inside CallHandler, so an exception from a handler stops
-// at the control that raised the event, EAbort silently and any other in the
-// application's error box. On its way there it unwinds through the signal's
-// emission alone (which keeps its bookkeeping in scope guards), never through
-// a widget's event handler or the event loop.
+// Events (OnClick, OnKeyPress) are properties of a control that hold its
+// handler. A Designer form binds a handler of its form class by name, as an
+// <enum> property whose text uic copies into the setter call:
+//   <property name="OnClick"><enum>&amp;TForm1::Button1Click</enum></property>
+// becomes Button1->setOnClick(&TForm1::Button1Click), which the compiler
+// checks. A control calls its handler directly, inside CallHandler, so an
+// exception from a handler stops at the control that raised the event (EAbort
+// silently, any other in the application's error box) with nothing but the
+// handler, std::function and this layer between the throw and the catch. Qt
+// signals would put the signal's emission in between, and Qt does not promise
+// to survive an exception there.
 
 // The sender of an event.
 using TObject = QObject;
+
+namespace forms_detail {
+
+// Returns the handler as a call on the nearest ancestor of control of the
+// handler's class: the form whose Designer file binds it. uic creates every
+// control with its form as parent before it sets the control's properties, so
+// the form is there, and its constructor, which runs setupUi, has already made
+// it an object of its own class. A control on no form of that class is a
+// mistake in the form's file, refused at once with std::logic_error.
+template <typename Form, typename... Arguments>
+std::function<void(TObject*, Arguments...)> BindToOwner(const QWidget& control,
+                                                        void (Form::*handler)(TObject*,
+                                                                              Arguments...)) {
+    for (QWidget* widget = control.parentWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        if (auto* form = dynamic_cast<Form*>(widget)) {
+            return [form, handler](TObject* sender, Arguments... arguments) {
+                (form->*handler)(sender, arguments...);
+            };
+        }
+    }
+    throw std::logic_error("no form of the handler's class holds the control");
+}
+
+}  // namespace forms_detail
 
 // A window. The form class of a Designer form derives from it.
 class TForm : public QWidget {
@@ -94,16 +126,24 @@ class TEdit : public QLineEdit {
     Q_OBJECT
 
 public:
+    // A character was typed into the box (Backspace is 8, Enter 13). A handler
+    // cancels it by raising EAbort; the box then never receives it. A handler
+    // may also run a whole action first, as the character is still on its way.
+    using TKeyPressEvent = std::function<void(TObject* Sender, char32_t Key)>;
+
     explicit TEdit(QWidget* parent = nullptr);
 
     std::string Text() const;
     void SetText(std::string_view text);
 
-Q_SIGNALS:
-    // A character was typed into the box (Backspace is 8, Enter 13). A handler
-    // cancels it by raising EAbort; the box then never receives it. A handler
-    // may also run a whole action first, as the character is still on its way.
-    void OnKeyPress(TObject* Sender, char32_t Key);
+    // Binds a handler of the form the box is on (see above); set by the
+    // Designer form, hence the toolkit's setter name.
+    template <typename Form>
+    void setOnKeyPress(void (Form::*handler)(TObject* Sender, char32_t Key)) {
+        onKeyPress_ = forms_detail::BindToOwner(*this, handler);
+    }
+    // Any handler; an empty one lets every character through.
+    void setOnKeyPress(TKeyPressEvent handler) { onKeyPress_ = std::move(handler); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -111,6 +151,8 @@ protected:
 
 private:
     bool KeyPressPasses(char32_t key);
+
+    TKeyPressEvent onKeyPress_;
 };
 
 // Returns the characters a key press types, or nothing when the key is an
@@ -126,14 +168,27 @@ class TButton : public QPushButton {
     Q_OBJECT
 
 public:
+    // The button was pressed (click, Enter or Space).
+    using TClickEvent = std::function<void(TObject* Sender)>;
+
     explicit TButton(QWidget* parent = nullptr);
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
 
-Q_SIGNALS:
-    // The button was pressed (click, Enter or Space).
-    void OnClick(TObject* Sender);
+    // Binds a handler of the form the button is on (see above); set by the
+    // Designer form, hence the toolkit's setter name.
+    template <typename Form>
+    void setOnClick(void (Form::*handler)(TObject* Sender)) {
+        onClick_ = forms_detail::BindToOwner(*this, handler);
+    }
+    // Any handler; an empty one makes a press do nothing.
+    void setOnClick(TClickEvent handler) { onClick_ = std::move(handler); }
+
+private:
+    void Click();
+
+    TClickEvent onClick_;
 };
 
 // A static text.

@@ -1,9 +1,15 @@
 // Thousands of random user events on the calculator window: typed characters
 // of every class, pasted text (huge numbers, words, separators, blanks, 1 MB
-// of digits), Enter, Tab and clicks on both OK buttons. After every event no
-// exception has escaped, no dialog is left open, and the six boxes either are
-// exactly the six texts of one calculation or are as they were before, except
-// for the box the user edited.
+// of digits), Enter, Tab and clicks on both OK buttons, under either decimal
+// separator. After every event no exception has escaped or passed through Qt
+// code, no dialog is left open, and the six boxes either are exactly the six
+// texts of one calculation or are as they were before, except for the box the
+// user edited.
+//
+// The amounts come from nds::Calculate, the one calculation that every
+// program calls; what is checked here is the window's part: which boxes it
+// writes with which text, that a failure writes none, and which dialog shows
+// which failure.
 
 #include <QApplication>
 #include <QClipboard>
@@ -18,14 +24,13 @@
 
 #include "GuiTestSupport.h"
 #include "app/Unit1.h"
-#include "money/Money.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
-#include "words/Words.h"
+#include "nds/nds.h"
 
 namespace {
 
 constexpr int EventCount = 4000;
+// The separator changes every so many events; the window reads it at each use.
+constexpr int EventsPerSeparator = 500;
 
 // What a calculation from one input text must leave in the six boxes, or,
 // when it fails, the dialog it must ask for.
@@ -38,33 +43,32 @@ QString Line(TMessageKind kind, const char* title, const std::string& text) {
     return MessageBoxRecorder::Line(kind, QString::fromUtf8(title), QString::fromStdString(text));
 }
 
-Outcome Expected(const QString& input, bool fromNet) {
-    std::string normalised;
-    try {
-        const MoneyAmount entered = SplitAmount(ParseAmountText(input.toStdString(), normalised));
-        MoneyAmount gross = entered;
-        MoneyAmount vat;
-        MoneyAmount net = entered;
-        if (fromNet) {
-            std::tie(gross, vat) = CalculateFromNet(entered);
-        } else {
-            std::tie(vat, net) = CalculateFromGross(entered);
+Outcome Expected(const QString& input, bool fromNet, char separator) {
+    nds::Options options;
+    options.direction = fromNet ? nds::Direction::FromNet : nds::Direction::FromGross;
+    options.decimalSeparator = separator;
+    const nds::Result result = nds::Calculate(input.toStdString(), options);
+    switch (result.error) {
+        case nds::Error::None: {
+            QStringList boxes;
+            // Box order: Edit1, Edit2 (gross), Edit3, Edit4 (VAT), Edit5, Edit6 (net).
+            for (const nds::AmountTexts* amount : {&result.gross, &result.vat, &result.net}) {
+                boxes << QString::fromStdString(amount->number)
+                      << QString::fromStdString(amount->words);
+            }
+            return {boxes, {}};
         }
-        QStringList boxes;
-        for (const MoneyAmount& amount : {gross, vat, net}) {
-            boxes << QString::fromStdString(FormatAmount(amount))
-                  << QString::fromStdString(AmountInWords(amount));
-        }
-        // Box order: Edit1, Edit2 (gross), Edit3, Edit4 (VAT), Edit5, Edit6 (net).
-        return {boxes, {}};
-    } catch (const EConvertError&) {
-        return normalised.empty()
-                   ? Outcome{{}, Line(TMessageKind::Information, "Information", "Введите число!")}
-                   : Outcome{{},
-                             Line(TMessageKind::Error, "Error", "Неверный формат входных данных!")};
-    } catch (const Exception& e) {
-        return {{}, Line(TMessageKind::Error, "Подсчет НДС", ErrorBoxText(e.Message))};
+        case nds::Error::Empty:
+            return {{}, Line(TMessageKind::Information, "Information", "Введите число!")};
+        case nds::Error::BadFormat:
+            return {{}, Line(TMessageKind::Error, "Error", "Неверный формат входных данных!")};
+        case nds::Error::InvalidOp:
+            return {{},
+                    Line(TMessageKind::Error, "Подсчет НДС", "Invalid floating point operation.")};
+        case nds::Error::Overflow:
+            return {{}, Line(TMessageKind::Error, "Подсчет НДС", "Floating point overflow.")};
     }
+    return {{}, QStringLiteral("no such error")};
 }
 
 }  // namespace
@@ -176,7 +180,6 @@ void StressTest::Type(TEdit* box, const QString& character) {
 }
 
 void StressTest::random_events_never_leave_the_window_inconsistent() {
-    SetDecimalSeparator(',');
     MessageBoxRecorder recorder;
     TForm1 window;
     form = &window;
@@ -184,6 +187,8 @@ void StressTest::random_events_never_leave_the_window_inconsistent() {
     QVERIFY(QTest::qWaitForWindowActive(&window));
 
     for (int event = 0; event < EventCount; ++event) {
+        const char separator = event / EventsPerSeparator % 2 == 0 ? ',' : '.';
+        const DecimalSeparatorGuard pinned(separator);
         const QStringList before = Texts();
         const qsizetype dialogsBefore = recorder.Summary().size();
         bool onNet = random() % 2 != 0;
@@ -241,10 +246,12 @@ void StressTest::random_events_never_leave_the_window_inconsistent() {
         const QString context = QStringLiteral("event %1 (%2)").arg(event).arg(what);
 
         QVERIFY2(QApplication::activeModalWidget() == nullptr, qPrintable(context));
+        const QStringList throughQt = TakeExceptionsThroughQt();
+        QVERIFY2(throughQt.isEmpty(), qPrintable(context + ": " + throughQt.join("; ")));
         const QStringList after = Texts();
         const QStringList dialogs = recorder.Summary().mid(dialogsBefore);
         if (calculates) {
-            const Outcome outcome = Expected(before[onNet ? 4 : 0], onNet);
+            const Outcome outcome = Expected(before[onNet ? 4 : 0], onNet, separator);
             if (outcome.Boxes.isEmpty()) {
                 QVERIFY2(after == before, qPrintable(context + ": a failed calculation wrote"));
                 QCOMPARE(dialogs, QStringList{outcome.Dialog});

@@ -1,23 +1,23 @@
 // The calculator window as a user meets it: its layout, the keyboard, the two
 // calculations and the messages for bad input. Expected texts are written out
-// by hand, never taken from the library.
+// by hand, never taken from the library. No exception of the window's
+// handlers may pass through Qt code on its way to the layer's catch.
 
 #include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QScreen>
-#include <QSignalSpy>
 #include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "GuiTestSupport.h"
 #include "app/Unit1.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/Exceptions.h"
+#include "nds/exceptions.h"
 
 namespace {
 
@@ -110,12 +110,13 @@ private:
         return form->findChild<QWidget*>(name, Qt::FindDirectChildrenOnly);
     }
 
+    std::optional<DecimalSeparatorGuard> pinnedSeparator;
     std::unique_ptr<MessageBoxRecorder> recorder;
     std::unique_ptr<TForm1> form;
 };
 
 void WindowTest::init() {
-    SetDecimalSeparator(',');
+    pinnedSeparator.emplace(',');
     recorder = std::make_unique<MessageBoxRecorder>();
     form = std::make_unique<TForm1>();
     form->show();
@@ -126,7 +127,11 @@ void WindowTest::cleanup() {
     form.reset();
     recorder.reset();
     QGuiApplication::clipboard()->clear();
-    SetDecimalSeparator(',');
+    pinnedSeparator.reset();
+    // Every EAbort of the key filters and every error of the calculations
+    // ended in the layer, with no Qt frame between the throw and the catch.
+    const QStringList throughQt = TakeExceptionsThroughQt();
+    QVERIFY2(throughQt.isEmpty(), qPrintable(throughQt.join("; ")));
 }
 
 void WindowTest::controls_have_their_designed_place_size_and_caption_data() {
@@ -348,7 +353,7 @@ void WindowTest::calculation_fills_all_six_boxes() {
     QFETCH(Trigger, trigger);
     QFETCH(QStringList, boxes);
     QFETCH(QStringList, dialogs);
-    SetDecimalSeparator(separator);
+    const DecimalSeparatorGuard pinned(separator);
     QStringList before = Sentinels;
     before[input - 1] = QString();
     SetTexts(before);
@@ -449,7 +454,7 @@ void WindowTest::key_filter_lets_through_exactly_backspace_enter_separators_and_
         bool cancelled = false;
         try {
             form->KeyFilter(key, &TForm1::Button1Click, form->Edit1);
-        } catch (const EAbort&) {
+        } catch (const nds::EAbort&) {
             cancelled = true;
         }
         QVERIFY2(cancelled == !allowed(key), what.constData());

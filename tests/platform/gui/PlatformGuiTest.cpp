@@ -1,5 +1,6 @@
-// The window-toolkit layer on its own: where handler exceptions end up, which
-// key presses count as typed characters, the message boxes, and the centring.
+// The window-toolkit layer on its own: where handler exceptions end up (and
+// that none passes through Qt code on its way there), which key presses count
+// as typed characters, the message boxes, and the centring.
 
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -9,7 +10,7 @@
 #include <stdexcept>
 
 #include "GuiTestSupport.h"
-#include "platform/Exceptions.h"
+#include "nds/exceptions.h"
 #include "platform/gui/Forms.h"
 
 namespace {
@@ -19,13 +20,13 @@ enum class Raise { Nothing, Abort, Overflow, InvalidOp, ConvertError, Standard, 
 [[noreturn]] void Throw(Raise raise) {
     switch (raise) {
         case Raise::Abort:
-            throw EAbort("Operation aborted");
+            throw nds::EAbort("Operation aborted");
         case Raise::Overflow:
-            throw EOverflow();
+            throw nds::EOverflow();
         case Raise::InvalidOp:
-            throw EInvalidOp();
+            throw nds::EInvalidOp();
         case Raise::ConvertError:
-            throw EConvertError("'x' is not a valid floating point value");
+            throw nds::EConvertError("'x' is not a valid floating point value");
         case Raise::Standard:
             throw std::runtime_error("Out of paper");
         case Raise::Nothing:
@@ -40,19 +41,53 @@ QString Error(const char* text) {
                                     QString::fromUtf8(text));
 }
 
+// A form class with handlers of its own, as a Designer form has.
+class HandlerForm : public TForm {
+public:
+    void ButtonClick(TObject* Sender) { Clicks << Sender; }
+    void EditKeyPress(TObject* /*Sender*/, char32_t Key) {
+        Keys += QString::fromUcs4(&Key, 1);
+        if (Key == U'x') {
+            throw nds::EAbort("Operation aborted");
+        }
+    }
+
+    QList<TObject*> Clicks;
+    QString Keys;
+};
+
+// The ways a user raises a control's event, each through Qt's own event
+// dispatch.
+enum class Way { Click, SpaceOnButton, EnterOnButton, TypedKey, EnterInBox, InputMethodCommit };
+
 }  // namespace
 
+// A Qt signal of its own, to throw through its emission on purpose.
+class SignalSource : public QObject {
+    Q_OBJECT
+
+Q_SIGNALS:
+    void Fired();
+};
+
 Q_DECLARE_METATYPE(Raise)
+Q_DECLARE_METATYPE(Way)
 Q_DECLARE_METATYPE(TMessageKind)
 
 class PlatformGuiTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void cleanup();
+
     void error_box_text_ends_in_a_full_stop_after_codes_above_it_data();
     void error_box_text_ends_in_a_full_stop_after_codes_above_it();
     void handler_exception_stops_at_the_button_data();
     void handler_exception_stops_at_the_button();
+    void form_handlers_are_bound_on_the_form_that_holds_the_control();
+    void no_handler_exception_passes_through_qt_code_data();
+    void no_handler_exception_passes_through_qt_code();
+    void an_exception_through_a_qt_signal_is_reported();
     void only_typed_characters_reach_the_key_handler_data();
     void only_typed_characters_reach_the_key_handler();
     void input_method_text_passes_the_key_handler();
@@ -63,6 +98,12 @@ private Q_SLOTS:
     void message_dialog_is_modal_with_one_ok_that_enter_and_esc_press();
     void uncaught_exception_opens_the_application_error_box();
 };
+
+void PlatformGuiTest::cleanup() {
+    // Whatever a test threw, none of it went through Qt code.
+    const QStringList throughQt = TakeExceptionsThroughQt();
+    QVERIFY2(throughQt.isEmpty(), qPrintable(throughQt.join("; ")));
+}
 
 void PlatformGuiTest::error_box_text_ends_in_a_full_stop_after_codes_above_it_data() {
     QTest::addColumn<QString>("message");
@@ -88,7 +129,7 @@ void PlatformGuiTest::error_box_text_ends_in_a_full_stop_after_codes_above_it_da
 void PlatformGuiTest::error_box_text_ends_in_a_full_stop_after_codes_above_it() {
     QFETCH(QString, message);
     QFETCH(QString, shown);
-    QCOMPARE(QString::fromStdString(ErrorBoxText(message.toStdString())), shown);
+    QCOMPARE(QString::fromStdString(nds::ErrorBoxText(message.toStdString())), shown);
 }
 
 void PlatformGuiTest::handler_exception_stops_at_the_button_data() {
@@ -112,7 +153,7 @@ void PlatformGuiTest::handler_exception_stops_at_the_button() {
     MessageBoxRecorder recorder;
     TButton button;
     int calls = 0;
-    QObject::connect(&button, &TButton::OnClick, [&](TObject* sender) {
+    button.setOnClick([&](TObject* sender) {
         QCOMPARE(sender, &button);
         ++calls;
         if (raise != Raise::Nothing) {
@@ -123,10 +164,113 @@ void PlatformGuiTest::handler_exception_stops_at_the_button() {
 
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(recorder.Summary(), boxes);
-    // The signal machinery came through the exception: the button still works.
+    // The button came through the exception: it still works.
     QTest::mouseClick(&button, Qt::LeftButton);
     QCOMPARE(calls, 2);
     QCOMPARE(recorder.Summary().size(), 2 * boxes.size());
+}
+
+void PlatformGuiTest::form_handlers_are_bound_on_the_form_that_holds_the_control() {
+    // A container between the form and its controls, as a panel would be.
+    HandlerForm form;
+    auto* panel = new QWidget(&form);
+    auto* button = new TButton(panel);
+    auto* edit = new TEdit(panel);
+    edit->move(0, 40);
+    button->setOnClick(&HandlerForm::ButtonClick);
+    edit->setOnKeyPress(&HandlerForm::EditKeyPress);
+    form.show();
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::keyClicks(edit, "1x2");
+    QCOMPARE(form.Clicks, QList<TObject*>{button});
+    QCOMPARE(form.Keys, QStringLiteral("1x2"));
+    QCOMPARE(edit->text(), QStringLiteral("12"));
+
+    // No form of the handler's class to call it on: refused at once rather
+    // than at the first click.
+    TForm otherForm;
+    auto* stray = new TButton(&otherForm);
+    QVERIFY_THROWS_EXCEPTION(std::logic_error, stray->setOnClick(&HandlerForm::ButtonClick));
+}
+
+void PlatformGuiTest::no_handler_exception_passes_through_qt_code_data() {
+    QTest::addColumn<Way>("way");
+    QTest::addColumn<Raise>("raise");
+    QTest::newRow("click, EInvalidOp") << Way::Click << Raise::InvalidOp;
+    QTest::newRow("Space on the button, EOverflow") << Way::SpaceOnButton << Raise::Overflow;
+    QTest::newRow("Enter on the button, EAbort") << Way::EnterOnButton << Raise::Abort;
+    QTest::newRow("typed key, EAbort") << Way::TypedKey << Raise::Abort;
+    QTest::newRow("Enter in the box, EInvalidOp") << Way::EnterInBox << Raise::InvalidOp;
+    QTest::newRow("input method commit, EAbort") << Way::InputMethodCommit << Raise::Abort;
+}
+
+void PlatformGuiTest::no_handler_exception_passes_through_qt_code() {
+    QFETCH(Way, way);
+    QFETCH(Raise, raise);
+    MessageBoxRecorder recorder;
+    TForm form;
+    auto* button = new TButton(&form);
+    auto* edit = new TEdit(&form);
+    edit->move(0, 40);
+    int calls = 0;
+    const auto handler = [&calls, raise] {
+        ++calls;
+        Throw(raise);
+    };
+    button->setOnClick([&](TObject*) { handler(); });
+    edit->setOnKeyPress([&](TObject*, char32_t) { handler(); });
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const long followedBefore = FollowedExceptionCount();
+
+    switch (way) {
+        case Way::Click:
+            QTest::mouseClick(button, Qt::LeftButton);
+            break;
+        case Way::SpaceOnButton:
+        case Way::EnterOnButton:
+            button->setFocus();
+            QTest::keyClick(button, way == Way::SpaceOnButton ? Qt::Key_Space : Qt::Key_Return);
+            break;
+        case Way::TypedKey:
+        case Way::EnterInBox:
+            edit->setFocus();
+            QTest::keyClick(edit, way == Way::TypedKey ? Qt::Key_X : Qt::Key_Return);
+            break;
+        case Way::InputMethodCommit: {
+            QInputMethodEvent commit;
+            commit.setCommitString(QStringLiteral("x"));
+            QApplication::sendEvent(edit, &commit);
+            break;
+        }
+    }
+
+    QCOMPARE(calls, 1);
+    // Seen, so the empty list below is no blind spot.
+    QVERIFY(FollowedExceptionCount() > followedBefore);
+    const QStringList throughQt = TakeExceptionsThroughQt();
+    QVERIFY2(throughQt.isEmpty(), qPrintable(throughQt.join("; ")));
+    QCOMPARE(recorder.Summary().size(), raise == Raise::Abort ? 0 : 1);
+    QCOMPARE(edit->text(), QString());
+}
+
+void PlatformGuiTest::an_exception_through_a_qt_signal_is_reported() {
+    // What the check above looks for, done on purpose: a slot's exception
+    // unwinds through the signal's emission in QtCore to the catch here.
+    SignalSource source;
+    QObject::connect(&source, &SignalSource::Fired, [] { throw nds::EAbort("Operation aborted"); });
+    bool caught = false;
+    try {
+        Q_EMIT source.Fired();
+    } catch (const nds::EAbort&) {
+        caught = true;
+    }
+    QVERIFY(caught);
+    const QStringList through = TakeExceptionsThroughQt();
+    QCOMPARE(through.size(), 1);
+    QVERIFY2(through[0].startsWith("nds::EAbort unwound through libQt6Core.so"),
+             qPrintable(through[0]));
 }
 
 void PlatformGuiTest::only_typed_characters_reach_the_key_handler_data() {
@@ -197,11 +341,11 @@ void PlatformGuiTest::only_typed_characters_reach_the_key_handler() {
     QFETCH(QString, text);
     TEdit edit;
     QString saw;
-    QObject::connect(&edit, &TEdit::OnKeyPress, [&](TObject* sender, char32_t key) {
+    edit.setOnKeyPress([&](TObject* sender, char32_t key) {
         QCOMPARE(sender, &edit);
         saw += QString::fromUcs4(&key, 1);
         if (key == U'x') {
-            throw EAbort("Operation aborted");
+            throw nds::EAbort("Operation aborted");
         }
     });
     edit.show();
@@ -213,9 +357,9 @@ void PlatformGuiTest::only_typed_characters_reach_the_key_handler() {
 
 void PlatformGuiTest::input_method_text_passes_the_key_handler() {
     TEdit edit;
-    QObject::connect(&edit, &TEdit::OnKeyPress, [](TObject*, char32_t key) {
+    edit.setOnKeyPress([](TObject*, char32_t key) {
         if (key == U'x') {
-            throw EAbort("Operation aborted");
+            throw nds::EAbort("Operation aborted");
         }
     });
     edit.show();
@@ -234,9 +378,9 @@ void PlatformGuiTest::input_method_text_passes_the_key_handler() {
 void PlatformGuiTest::delete_with_its_x11_text_types_nothing() {
     TEdit edit;
     int calls = 0;
-    QObject::connect(&edit, &TEdit::OnKeyPress, [&calls](TObject*, char32_t) {
+    edit.setOnKeyPress([&calls](TObject*, char32_t) {
         ++calls;
-        throw EAbort("Operation aborted");
+        throw nds::EAbort("Operation aborted");
     });
     edit.setText("123");
     edit.setCursorPosition(0);
@@ -313,7 +457,7 @@ void PlatformGuiTest::message_dialog_is_modal_with_one_ok_that_enter_and_esc_pre
 
 void PlatformGuiTest::uncaught_exception_opens_the_application_error_box() {
     ModalBoxCloser closer(Qt::Key_Return);
-    const bool finished = CallHandler([] { throw EOverflow(); });
+    const bool finished = CallHandler([] { throw nds::EOverflow(); });
 
     QVERIFY(!finished);
     QVERIFY2(closer.Box().has_value(), "no modal message box appeared");
