@@ -95,7 +95,10 @@ std::string Run(const std::string& input, const char* format, const char* from,
     std::ostringstream err;
     const char* argv[] = {"nds",    "--format", format, "--from", from, "--decimal-separator",
                           separator};
-    status = RunNds(7, argv, in, out, err);
+    // A locale separator other than the option's, as a user with a comma
+    // locale and --decimal-separator . has.
+    const char localeSeparator = separator[0] == ',' ? '.' : ',';
+    status = RunNds(7, argv, in, out, err, localeSeparator);
     return out.str();
 }
 

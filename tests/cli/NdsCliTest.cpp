@@ -8,8 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/NdsCli.h"
-#include "platform/DecimalSeparator.h"
-#include "platform/FloatMode.h"
+#include "nds/nds.h"
 
 namespace {
 
@@ -30,8 +29,10 @@ struct RunResult {
 };
 
 // Runs the calculator in-process on the arguments (without the program name)
-// and the given standard input.
-RunResult RunCli(const std::vector<std::string>& args, const std::string& input = {}) {
+// and the given standard input. The locale's separator is pinned: no test may
+// depend on the machine's locale.
+RunResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
+                 char localeSeparator = ',') {
     std::vector<const char*> argv{"nds"};
     for (const std::string& arg : args) {
         argv.push_back(arg.c_str());
@@ -40,7 +41,8 @@ RunResult RunCli(const std::vector<std::string>& args, const std::string& input 
     std::ostringstream out;
     std::ostringstream err;
     RunResult result;
-    result.Status = RunNds(static_cast<int>(argv.size()), argv.data(), in, out, err);
+    result.Status =
+        RunNds(static_cast<int>(argv.size()), argv.data(), in, out, err, localeSeparator);
     result.Out = out.str();
     result.Err = err.str();
     return result;
@@ -94,14 +96,9 @@ Row ErrorRow(const std::string& input, const std::string& message) {
     return {input, "", "", "", "", "", "", message};
 }
 
-// Every test pins the separator; none may depend on the machine's locale.
 class NdsCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-        InitFloatingPointMode();
-        SetDecimalSeparator(',');
-    }
-    void TearDown() override { SetDecimalSeparator('.'); }
+    void SetUp() override { nds::InitFloatingPointMode(); }
 };
 
 TEST_F(NdsCli, text_shows_gross_net_and_vat_with_words) {
@@ -215,7 +212,6 @@ TEST_F(NdsCli, options_change_direction_rate_and_separator) {
             trace += " " + option;
         }
         SCOPED_TRACE(trace);
-        SetDecimalSeparator(',');
         std::vector<std::string> args = c.Options;
         args.insert(args.end(), {"--format", "tsv", c.Input});
         const RunResult run = RunCli(args);
@@ -237,14 +233,15 @@ TEST_F(NdsCli, rate_changes_the_words_too) {
     EXPECT_EQ(row["vat"]["words"], "двести рублей 00 копеек");
 }
 
-TEST_F(NdsCli, separator_defaults_to_the_process_setting) {
-    SetDecimalSeparator('.');
-    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", "12,5"}).Out).at(0).at(1), "12.50");
-    // The option sets the process-wide separator for the rest of the run.
-    EXPECT_EQ(
-        TsvRows(RunCli({"--format", "tsv", "--decimal-separator", ",", "12.5"}).Out).at(0).at(1),
-        "12,50");
-    EXPECT_EQ(DecimalSeparator(), ',');
+TEST_F(NdsCli, separator_defaults_to_the_locale_one_and_the_option_holds_for_its_run_only) {
+    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", "12,5"}, {}, '.').Out).at(0).at(1), "12.50");
+    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", "12,5"}, {}, ';').Out).at(0).at(1), "12;50");
+    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", "--decimal-separator", ",", "12.5"}, {}, '.').Out)
+                  .at(0)
+                  .at(1),
+              "12,50");
+    // Nothing of the option outlives its run.
+    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", "12,5"}, {}, '.').Out).at(0).at(1), "12.50");
 }
 
 TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
@@ -370,8 +367,9 @@ TEST_F(NdsCli, usage_errors_calculate_nothing) {
         EXPECT_EQ(run.Status, NdsExitUsage);
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err, "");
-        EXPECT_EQ(DecimalSeparator(), ',');
     }
+    // Nor do they leave anything behind for the next run.
+    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", "12.5"}).Out).at(0).at(1), "12,50");
 }
 
 TEST_F(NdsCli, help_and_version) {
