@@ -92,12 +92,9 @@ void BM_IcuSpellOut(benchmark::State& state) {
 }
 BENCHMARK(BM_IcuSpellOut);
 
-// One calculation from the gross amount as the window and nds run it: the
-// text of the box to the six texts, a new result each time.
-void BM_WholeCalculation(benchmark::State& state) {
+// Calculates the amounts one after the other, a new result each time.
+void CalculateEach(benchmark::State& state, const Options& options) {
     const Amounts& amounts = TheAmounts();
-    Options options;
-    options.decimalSeparator = ',';
     std::size_t i = 0;
     for (auto _ : state) {
         Result result = Calculate(amounts.Texts[i], options);
@@ -105,13 +102,24 @@ void BM_WholeCalculation(benchmark::State& state) {
         i = (i + 1) & AmountMask;
     }
 }
+
+Options CommaOptions() {
+    Options options;
+    options.decimalSeparator = ',';
+    return options;
+}
+
+// One calculation from the gross amount as the window and nds run it: the
+// text of the box to the six texts.
+void BM_WholeCalculation(benchmark::State& state) {
+    CalculateEach(state, CommaOptions());
+}
 BENCHMARK(BM_WholeCalculation);
 
 // The same into one result whose strings keep their capacity, as nds does.
 void BM_WholeCalculationReused(benchmark::State& state) {
     const Amounts& amounts = TheAmounts();
-    Options options;
-    options.decimalSeparator = ',';
+    const Options options = CommaOptions();
     Result result;
     std::size_t i = 0;
     for (auto _ : state) {
@@ -124,17 +132,10 @@ BENCHMARK(BM_WholeCalculationReused);
 
 // The same in exact decimal arithmetic, at today's general rate.
 void BM_WholeCalculationHalfUp(benchmark::State& state) {
-    const Amounts& amounts = TheAmounts();
-    Options options;
-    options.decimalSeparator = ',';
+    Options options = CommaOptions();
     options.rate = 22;
     options.rounding = Rounding::HalfUp;
-    std::size_t i = 0;
-    for (auto _ : state) {
-        Result result = Calculate(amounts.Texts[i], options);
-        benchmark::DoNotOptimize(result.vat.words.data());
-        i = (i + 1) & AmountMask;
-    }
+    CalculateEach(state, options);
 }
 BENCHMARK(BM_WholeCalculationHalfUp);
 
