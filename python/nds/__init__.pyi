@@ -1,0 +1,48 @@
+from decimal import Decimal
+from typing import Literal, final
+
+__version__: str
+__all__: list[str]
+
+_Kind = Literal["empty", "bad_format", "invalid_op", "overflow"]
+_Direction = Literal["gross", "net"]
+_Rounding = Literal["calculator", "half-up"]
+_Style = Literal["plain", "capital", "contract"]
+
+class AmountError(ValueError):
+    kind: _Kind
+    def __init__(self, message: str, kind: _Kind) -> None: ...
+
+@final
+class Amount:
+    @property
+    def number(self) -> str: ...
+    @property
+    def words(self) -> str: ...
+    @property
+    def rubles(self) -> int: ...
+    @property
+    def kopecks(self) -> int: ...
+
+@final
+class Result:
+    @property
+    def gross(self) -> Amount: ...
+    @property
+    def net(self) -> Amount: ...
+    @property
+    def vat(self) -> Amount: ...
+
+def calculate(
+    amount: str | int | Decimal,
+    *,
+    direction: _Direction = "gross",
+    rate: int = 18,
+    rounding: _Rounding | None = None,
+    style: _Style = "plain",
+    separator: str = ",",
+) -> Result: ...
+def amount_in_words(
+    rubles: int, kopecks: int = 0, *, style: _Style = "plain", separator: str = ","
+) -> str: ...
+def number_in_words(n: int) -> str: ...
