@@ -22,6 +22,8 @@ NDS_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
     xvfb xdotool xclip x11-utils imagemagick
     desktop-file-utils appstream locales
+    python3-dev pybind11-dev python3-pytest # the Python module and its tests
+    python3-num2words                       # the Python benchmark's peer
 )
 
 # The fuzzers: clang with libFuzzer and the sanitizer run-times, on the
