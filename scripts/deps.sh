@@ -24,6 +24,7 @@ NDS_TEST_PACKAGES=(
     desktop-file-utils appstream locales
     python3-dev pybind11-dev python3-pytest # the Python module and its tests
     python3-num2words                       # the Python benchmark's peer
+    postgresql-15 postgresql-server-dev-15  # the SQL extension and its server
 )
 
 # The fuzzers: clang with libFuzzer and the sanitizer run-times, on the

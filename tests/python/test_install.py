@@ -23,9 +23,11 @@ def test_the_package_installs_where_python3_finds_it(tmp_path, prefix, site):
     installed = tmp_path / prefix.lstrip("/") / site
     files = sorted(str(p.relative_to(tmp_path)) for p in tmp_path.rglob("*") if p.is_file())
     package = str((installed / "nds").relative_to(tmp_path))
-    assert [f for f in files if not f.startswith(package + "/_nds.")] == [
-        f"{package}/__init__.py", f"{package}/__init__.pyi", f"{package}/py.typed"]
-    assert len(files) == 4, files
+    docs = f"{prefix.lstrip('/')}/share/doc/python3-nds"
+    assert [f for f in files if not f.startswith(package + "/_nds.")] == sorted([
+        f"{package}/__init__.py", f"{package}/__init__.pyi", f"{package}/py.typed",
+        f"{docs}/changelog.gz", f"{docs}/copyright"])
+    assert len(files) == 6, files
 
     if sys.executable.startswith("/usr/bin/"):
         # Debian's interpreter searches that folder without being told.
