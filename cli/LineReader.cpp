@@ -1,34 +1,75 @@
 #include "cli/LineReader.h"
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <utility>
 
 namespace nds::cli {
 
-namespace {
+InputError::InputError(int error)
+    : std::runtime_error(std::system_category().message(error)), error_(error) {}
 
-std::string_view DropCarriageReturn(std::string_view text) {
-    if (!text.empty() && text.back() == '\r') {
-        text.remove_suffix(1);
-    }
-    return text;
+// Readiness is asked of poll(2), which never waits with a zero timeout. A
+// regular file, a directory or a closed descriptor is always "ready": read
+// then returns at once, with data, the end or the error.
+bool FdSource::MayWait() {
+    pollfd ready{fd_, POLLIN, 0};
+    return poll(&ready, 1, 0) <= 0;
 }
 
-}  // namespace
+std::size_t FdSource::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t got = read(fd_, buffer, size);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        // A descriptor inherited in non-blocking mode (a terminal shared
+        // with a program that set O_NONBLOCK) has nothing yet; wait for it as
+        // a blocking one would.
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd ready{fd_, POLLIN, 0};
+            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) {
+                continue;
+            }
+        }
+        throw InputError(errno);
+    }
+}
 
-LineReader::LineReader(std::streambuf* source, std::function<void()> beforeWait)
-    : source_(source), beforeWait_(std::move(beforeWait)), chunk_(ChunkSize) {}
+std::size_t MemorySource::Read(char* buffer, std::size_t size) {
+    const std::size_t count = std::min({size, pieceSize_, text_.size()});
+    std::memcpy(buffer, text_.data(), count);
+    text_.remove_prefix(count);
+    return count;
+}
 
-bool LineReader::Next(std::string_view& line) {
+LineReader::LineReader(InputSource& source, std::function<void()> beforeWait,
+                       std::size_t maxLineBytes)
+    : source_(source),
+      beforeWait_(std::move(beforeWait)),
+      // One byte over the cap is held while a "\r" may yet go; keep that
+      // count representable.
+      maxLineBytes_(std::min(maxLineBytes, SIZE_MAX - 1)),
+      chunk_(ChunkSize) {}
+
+bool LineReader::Next(Line& line) {
     carry_.clear();
+    dropped_ = 0;
     bool partial = false;
     for (;;) {
         if (pos_ == end_ && !Refill()) {
             if (!partial) {
                 return false;
             }
-            line = DropCarriageReturn(carry_);
+            line = Finish(carry_);
             return true;
         }
         const char* start = chunk_.data() + pos_;
@@ -37,57 +78,106 @@ bool LineReader::Next(std::string_view& line) {
         if (newline != nullptr) {
             const auto length = static_cast<std::size_t>(newline - start);
             pos_ += length + 1;
-            if (!partial) {
-                line = DropCarriageReturn(std::string_view(start, length));
+            // One byte over the cap may still be a "\r" that goes.
+            if (!partial && length <= maxLineBytes_ + 1) {
+                line = Finish(std::string_view(start, length));
             } else {
-                carry_.append(start, length);
-                line = DropCarriageReturn(carry_);
+                Keep(start, length);
+                line = Finish(carry_);
             }
             return true;
         }
-        carry_.append(start, available);
+        Keep(start, available);
         partial = true;
         pos_ = end_;
     }
 }
 
-// Takes only what the stream buffer already holds or can give without
-// waiting. Asking a terminal or a pipe for a full chunk would block until the
-// chunk is full, and an interactive user would see nothing; so when nothing is
-// ready, beforeWait runs first (the driver flushes its output there) and then
-// one blocking read fetches what arrives.
+// Copies what fits under the cap and counts the rest. The reservation is
+// capped too: letting the string double its way up would hold twice the cap.
+// The string rounds any request below twice its capacity up to twice, so the
+// last step goes to the cap from at most half of it.
+void LineReader::Keep(const char* bytes, std::size_t count) {
+    const std::size_t limit = maxLineBytes_ + 1;
+    const std::size_t room = limit - std::min(limit, carry_.size());
+    const std::size_t kept = std::min(room, count);
+    if (carry_.size() + kept > carry_.capacity()) {
+        std::size_t next = std::max(carry_.size() + kept, 2 * carry_.capacity());
+        if (next > limit / 2) {
+            next = limit;
+        }
+        carry_.reserve(next);
+    }
+    carry_.append(bytes, kept);
+    if (kept < count) {
+        dropped_ += count - kept;
+        lastDropped_ = bytes[count - 1];
+    }
+}
+
+Line LineReader::Finish(std::string_view text) {
+    Line line{text, text.size() + dropped_};
+    const bool carriageReturn =
+        dropped_ > 0 ? lastDropped_ == '\r' : !text.empty() && text.back() == '\r';
+    if (carriageReturn) {
+        --line.length;
+        if (dropped_ == 0) {
+            line.text.remove_suffix(1);
+        }
+    }
+    if (line.length > maxLineBytes_) {
+        line.text = line.text.substr(0, maxLineBytes_);
+    }
+    return line;
+}
+
+// A terminal or a pipe gives what it holds and waits only when it holds
+// nothing; before such a wait the caller gets to flush, so an interactive
+// user sees each answer before typing the next amount.
+std::size_t LineReader::ReadSome(char* buffer, std::size_t size) {
+    if (beforeWait_ && source_.MayWait()) {
+        beforeWait_();
+    }
+    const std::size_t got = source_.Read(buffer, size);
+    started_ = true;
+    return got;
+}
+
 bool LineReader::Refill() {
-    if (source_ == nullptr || atEnd_) {
-        return false;
-    }
-    std::streamsize ready = source_->in_avail();
-    if (ready <= 0) {
-        if (ready < 0) {
+    while (!atEnd_) {
+        const bool first = !started_;
+        const std::size_t got = ReadSome(chunk_.data(), chunk_.size());
+        if (got == 0) {
             atEnd_ = true;
             return false;
         }
-        if (beforeWait_) {
-            beforeWait_();
+        pos_ = 0;
+        end_ = got;
+        if (first) {
+            DropByteOrderMark();
         }
-        if (std::streambuf::traits_type::eq_int_type(source_->sgetc(),
-                                                     std::streambuf::traits_type::eof())) {
+        if (pos_ < end_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The first read may bring only part of the mark (a pipe fed byte by byte):
+// the reader reads on until it can tell.
+void LineReader::DropByteOrderMark() {
+    static constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    while (end_ < Mark.size() && std::string_view(chunk_.data(), end_) == Mark.substr(0, end_)) {
+        const std::size_t got = ReadSome(chunk_.data() + end_, chunk_.size() - end_);
+        if (got == 0) {
             atEnd_ = true;
-            return false;
+            return;
         }
-        // A buffer without a get area reports nothing ready even now; it
-        // still has at least the character that sgetc saw.
-        ready = std::max<std::streamsize>(source_->in_avail(), 1);
+        end_ += got;
     }
-    const std::streamsize wanted =
-        std::min<std::streamsize>(ready, static_cast<std::streamsize>(chunk_.size()));
-    const std::streamsize got = source_->sgetn(chunk_.data(), wanted);
-    if (got <= 0) {
-        atEnd_ = true;
-        return false;
+    if (std::string_view(chunk_.data(), end_).substr(0, Mark.size()) == Mark) {
+        pos_ = Mark.size();
     }
-    pos_ = 0;
-    end_ = static_cast<std::size_t>(got);
-    return true;
 }
 
 }  // namespace nds::cli

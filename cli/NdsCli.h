@@ -1,11 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
+
+#include "cli/LineReader.h"
 
 // Exit statuses of the command-line calculator.
 inline constexpr int NdsExitSuccess = 0;       // every amount was calculated
 inline constexpr int NdsExitAmountFailed = 1;  // at least one amount failed (or output failed)
 inline constexpr int NdsExitUsage = 2;         // bad options; nothing was calculated
+inline constexpr int NdsExitStopped = 3;       // had to stop: out of memory, input unreadable
 
 // Runs the command-line calculator `nds` on the given arguments (argv[0] is
 // the program name). Amounts come from the arguments or, when there are none,
@@ -14,6 +18,8 @@ inline constexpr int NdsExitUsage = 2;         // bad options; nothing was calcu
 //
 // The caller sets up the floating-point mode first. localeSeparator is the
 // decimal separator to use when --decimal-separator is not given: the one the
-// program read from the user's locale at start-up.
-int RunNds(int argc, const char* const* argv, std::istream& in, std::ostream& out,
-           std::ostream& err, char localeSeparator);
+// program read from the user's locale at start-up. maxLineBytes is the longest
+// line of `in` that is calculated; only a test has reason to lower it.
+int RunNds(int argc, const char* const* argv, nds::cli::InputSource& in, std::ostream& out,
+           std::ostream& err, char localeSeparator,
+           std::size_t maxLineBytes = nds::cli::MaxLineBytes);

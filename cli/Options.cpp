@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "cli/Formats.h"
+#include "cli/LineReader.h"
 #include "cli/NdsCli.h"
 
 namespace nds::cli {
@@ -25,6 +29,17 @@ struct Word {
 constexpr std::array<Word<nds::Direction>, 2> DirectionWords{{
     {"gross", nds::Direction::FromGross},
     {"net", nds::Direction::FromNet},
+}};
+
+constexpr std::array<Word<nds::Rounding>, 2> RoundingWords{{
+    {"calculator", nds::Rounding::Calculator},
+    {"half-up", nds::Rounding::HalfUp},
+}};
+
+constexpr std::array<Word<nds::Style>, 3> StyleWords{{
+    {"plain", nds::Style::Plain},
+    {"capital", nds::Style::Capital},
+    {"contract", nds::Style::Contract},
 }};
 
 constexpr std::array<Word<OutputFormat>, 3> FormatWords{{
@@ -107,17 +122,50 @@ constexpr const char* Description =
     "without VAT (net) and the VAT; or from the net amount, the gross and the VAT.\n"
     "Each as a number and in Russian words.";
 
-constexpr const char* HelpFooter = R"(Amounts:
+// The figures come from the constants that the reader and the formats use,
+// so that the help cannot tell another story.
+std::string HelpFooter() {
+    return R"(Amounts:
   With no AMOUNT, one amount is read from each line of standard input (a
-  trailing carriage return is dropped) and each result is written as soon as
-  it is calculated. In an amount both "." and "," stand for the decimal
-  separator and spaces are ignored. Put "--" before amounts that begin
-  with "-".
+  trailing carriage return is dropped, and so is a UTF-8 byte order mark at
+  the very start of the input) and each result is written as soon as it is
+  calculated. In an amount both "." and "," stand for the decimal separator
+  and spaces are ignored.
+  An argument that begins with "-" is an amount when a digit, ".", "," or
+  the decimal separator follows the "-" (-5, -.5, -1e3); put "--" before
+  any other amount that begins with "-". Any other argument that begins
+  with "-" and is not an option is a usage error.
+  A line longer than )" +
+           std::to_string(MaxLineBytes >> 20) + " MiB (" + std::to_string(MaxLineBytes) +
+           R"( bytes) is not calculated: its row has
+  the error «Неверный формат входных данных!», and its input is the first
+  )" + std::to_string(CutLineShownBytes) +
+           R"( bytes of the line followed by "…[cut: N bytes]", N being the length
+  of the line.
+
+Rounding:
+  calculator  The arithmetic of the calculator window: the amount is read as
+              a binary floating-point number and rounded to kopecks on its
+              binary value, ties to even.
+  half-up     Exact decimal arithmetic: each amount is rounded to kopecks,
+              halves away from zero, and gross = net + VAT always.
+  Without --rounding: calculator at the standard rate of 18 %, half-up at
+  every other rate.
+
+Words:
+  plain     одна тысяча сто восемьдесят рублей 00 копеек
+  capital   Одна тысяча сто восемьдесят рублей 00 копеек
+  contract  1 180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек
+  The style changes the three words fields in every format; the TSV header
+  and the JSON keys stay.
 
 Output:
   text  For each amount: the amount with VAT, without VAT and the VAT, each
         as a number and in words. A failed amount is reported on standard
-        error as: nds: [line N: ]"<input>": <message>
+        error as: nds: [line N: ]"<input>": <message>. In <input>, control
+        characters, bytes that are not UTF-8 and invisible characters are
+        escaped (\t, \x1b, \xff, \u00a0, \ufeff), and an input longer than
+        about 60 bytes is cut, marked "...".
   tsv   A header line, then one row per amount in input order:
         input, gross, gross_words, net, net_words, vat, vat_words, error.
         The error field is empty on success; on failure the six result
@@ -127,13 +175,155 @@ Output:
         amount as {"amount", "words"}; or {"input", "error"}. Bytes of the
         input that are not valid UTF-8 are replaced by U+FFFD.
   In tsv and json a failed amount is a row on standard output, like any other.
+  A row is written whole or not at all. The output is UTF-8 whatever the
+  locale's character set.
 
 Exit status:
   0  every amount was calculated
   1  at least one amount failed (the others are still calculated), or the
-     results could not be written
+     output (results, help or version) could not be written
   2  usage error; nothing was calculated
+  3  nds had to stop: out of memory, or standard input could not be read.
+     Standard error names the input line it stopped at; the rows before it
+     are complete, that line and the ones after it have none.
 )";
+}
+
+// An argument that begins with "-" and would read as an amount: the amount
+// grammar wants a digit or the separator right after the sign, and the
+// normalisation of the amount turns "." and "," into the separator and drops
+// spaces. Nothing else can follow a "-" in an amount, and no option begins
+// with any of these.
+bool LooksLikeNegativeAmount(std::string_view argument, char separator) {
+    std::size_t next = 1;
+    while (next < argument.size() && argument[next] == ' ') {
+        ++next;
+    }
+    if (next == argument.size()) {
+        return argument.size() == 1;  // "-" alone: no option, an amount that fails
+    }
+    const char c = argument[next];
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == separator;
+}
+
+// The command line split before CLI11 sees it. CLI11 takes "-.5" for the
+// short option "." and "---format" for an amount; so the amounts are picked
+// out here by the rules of the help, and CLI11 gets only the options, each
+// with its value in a form it cannot mistake for another option.
+struct SplitCommandLine {
+    std::vector<std::string> optionArguments;  // for CLI11, the program name first
+    std::vector<std::string> amounts;
+    // "-" arguments whose fate depends on the decimal separator, which is
+    // known only once the options are read: their index in amounts and
+    // their position on the command line.
+    std::vector<std::pair<std::size_t, int>> undecided;
+    std::string error;  // reported before anything CLI11 finds
+    // Reported only when CLI11 finds nothing, as it reported unexpected
+    // arguments after the values it refused; with the argument's position.
+    std::vector<std::pair<int, std::string>> deferred;
+};
+
+SplitCommandLine Split(int argc, const char* const* argv, const CLI::App& app) {
+    SplitCommandLine split;
+    split.optionArguments.emplace_back(argc > 0 ? argv[0] : "nds");
+    bool amountsOnly = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (amountsOnly || argument.empty() || argument[0] != '-') {
+            split.amounts.emplace_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            amountsOnly = true;
+            continue;
+        }
+        if (argument.substr(0, 2) != "--") {
+            if (argument == "-h") {
+                split.optionArguments.emplace_back(argument);
+            } else if (LooksLikeNegativeAmount(argument, '\0')) {
+                split.amounts.emplace_back(argument);
+            } else {
+                split.undecided.emplace_back(split.amounts.size(), i);
+                split.amounts.emplace_back(argument);
+            }
+            continue;
+        }
+        const std::size_t equals = argument.find('=');
+        const std::string name(argument.substr(0, equals));
+        const CLI::Option* option = app.get_option_no_throw(name);
+        if (option == nullptr) {
+            split.deferred.emplace_back(i, "unknown option '" + name + "'");
+            continue;
+        }
+        if (option->get_items_expected_max() == 0) {
+            if (equals != std::string_view::npos) {
+                split.deferred.emplace_back(i, name + " takes no value");
+            } else {
+                split.optionArguments.emplace_back(name);
+            }
+            continue;
+        }
+        std::string value;
+        if (equals != std::string_view::npos) {
+            value = argument.substr(equals + 1);
+        } else if (i + 1 < argc && std::string_view(argv[i + 1]).substr(0, 2) != "--") {
+            value = argv[++i];
+        } else {
+            split.error = name + " needs a value";
+            return split;
+        }
+        // CLI11 reads "--rate=" as "--rate" without a value; an empty value
+        // goes as an argument of its own, which CLI11 cannot take for an
+        // option.
+        if (value.empty()) {
+            split.optionArguments.push_back(name);
+            split.optionArguments.emplace_back();
+        } else {
+            std::string joined = name;
+            joined += '=';
+            joined += value;
+            split.optionArguments.push_back(std::move(joined));
+        }
+    }
+    return split;
+}
+
+// Writes the help or the version; output that cannot be written fails like
+// the results do.
+int WriteInformation(const CLI::App& app, const CLI::Error& e, std::ostream& out, std::ostream& err,
+                     const char* what) {
+    app.exit(e, out, err);
+    out.flush();
+    if (out.fail()) {
+        err << "nds: the " << what << " could not be written\n";
+        err.flush();
+        return NdsExitAmountFailed;
+    }
+    return NdsExitSuccess;
+}
+
+// Writes a usage error the way every message of nds looks.
+int UsageError(std::ostream& err, std::string_view message) {
+    err << "nds: " << message << "\nRun with --help for more information.\n";
+    err.flush();
+    return NdsExitUsage;
+}
+
+// Turns what CLI11 refused into our words. Only the options reach it, so it
+// can refuse a value (the validators' messages, already ours, prefixed with
+// the option) or an option given more than once.
+std::string UsageMessage(const CLI::ParseError& e, const CLI::App& app) {
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e) != nullptr) {
+        // CLI11 checks the options in the order they were added, so the
+        // first one given twice is the one it refused.
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->count() > 1) {
+                return option->get_name() + " is given more than once";
+            }
+        }
+    }
+    return e.what();
+}
 
 }  // namespace
 
@@ -160,19 +350,47 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, char loca
     app.add_option("--format", options.format, "Output format; default text")
         ->type_name("text|tsv|json")
         ->transform(WordOf(FormatWords));
+    app.add_option("--rounding", options.calculation.rounding,
+                   "Rounding; default calculator at 18 %, else half-up")
+        ->type_name("calculator|half-up")
+        ->transform(WordOf(RoundingWords));
+    app.add_option("--style", options.calculation.style, "Form of the words fields; default plain")
+        ->type_name("plain|capital|contract")
+        ->transform(WordOf(StyleWords));
     app.add_option("AMOUNT", options.amounts, "Amounts; with none, read standard input")
         ->type_name("");
     app.set_version_flag("--version", "nds " NDS_VERSION);
-    app.footer(HelpFooter);
+    app.footer(HelpFooter());
 
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        // --help and --version arrive here too, with status 0.
-        const int status = app.exit(e, out, err);
-        out.flush();
-        return status == 0 ? NdsExitSuccess : NdsExitUsage;
+    SplitCommandLine split = Split(argc, argv, app);
+    if (!split.error.empty()) {
+        return UsageError(err, split.error);
     }
+    std::vector<const char*> optionArgv;
+    for (const std::string& argument : split.optionArguments) {
+        optionArgv.push_back(argument.c_str());
+    }
+    try {
+        app.parse(static_cast<int>(optionArgv.size()), optionArgv.data());
+    } catch (const CLI::CallForHelp& e) {
+        return WriteInformation(app, e, out, err, "help");
+    } catch (const CLI::CallForAllHelp& e) {
+        return WriteInformation(app, e, out, err, "help");
+    } catch (const CLI::CallForVersion& e) {
+        return WriteInformation(app, e, out, err, "version");
+    } catch (const CLI::ParseError& e) {
+        return UsageError(err, UsageMessage(e, app));
+    }
+    for (const auto& [index, position] : split.undecided) {
+        if (!LooksLikeNegativeAmount(split.amounts[index], options.calculation.decimalSeparator)) {
+            split.deferred.emplace_back(position, "unknown option '" + split.amounts[index] + "'");
+        }
+    }
+    if (!split.deferred.empty()) {
+        return UsageError(err,
+                          std::min_element(split.deferred.begin(), split.deferred.end())->second);
+    }
+    options.amounts = std::move(split.amounts);
     return std::nullopt;
 }
 

@@ -1,5 +1,8 @@
+#include <unistd.h>
+
 #include <iostream>
 
+#include "cli/LineReader.h"
 #include "cli/NdsCli.h"
 #include "nds/nds.h"
 
@@ -9,7 +12,10 @@ int main(int argc, char** argv) {
     nds::InitFloatingPointMode();
     const char localeSeparator = nds::LocaleDecimalSeparator();
     // Unsynchronised streams buffer on their own instead of going through
-    // stdio per call; the calculator writes in large chunks anyway.
+    // stdio per call; the calculator writes in large chunks anyway. Standard
+    // input is read from its descriptor, not through a stream: a stream
+    // buffer takes a file's reported size for its length.
     std::ios::sync_with_stdio(false);
-    return RunNds(argc, argv, std::cin, std::cout, std::cerr, localeSeparator);
+    nds::cli::FdSource in(STDIN_FILENO);
+    return RunNds(argc, argv, in, std::cout, std::cerr, localeSeparator);
 }

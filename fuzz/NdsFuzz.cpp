@@ -1,7 +1,15 @@
 // Arbitrary bytes as the standard input of nds, in TSV and in JSON Lines:
 // every output line must parse back, there must be exactly one row per input
-// line, in order, and each row must carry its input unchanged.
+// line, in order, and each row must carry its input unchanged, or the first
+// bytes and the length of a line over the cap. The cap is lowered so that
+// short inputs meet it, and the input is handed out in pieces of varying
+// size. Each JSON line must be byte for byte what nlohmann::json writes.
+//
+// The first byte chooses: bit 0 the direction (net), bit 1 the separator
+// ("," rather than "."; with bit 6, "\\" rather than the quote), bits 2-3 the
+// cap (none, 16, 70 or 3 bytes), bits 4-5 the style, bit 7 half-up rounding.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/LineReader.h"
 #include "cli/NdsCli.h"
 #include "fuzz/Utf8.h"
 
@@ -21,9 +30,13 @@ namespace {
     std::abort();
 }
 
-// The input lines as nds reads them: split at "\n", one trailing "\r"
-// dropped, a last line without "\n" still a line.
+// The input lines as nds reads them: a byte order mark at the start dropped,
+// split at "\n", one trailing "\r" dropped, a last line without "\n" still a
+// line.
 std::vector<std::string> Lines(std::string_view data) {
+    if (data.substr(0, 3) == "\xEF\xBB\xBF") {
+        data.remove_prefix(3);
+    }
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < data.size()) {
@@ -41,6 +54,38 @@ std::vector<std::string> Lines(std::string_view data) {
     }
     return lines;
 }
+
+// What a row shows as its input: the line, or for one over the cap its first
+// 64 bytes, backed off to the start of a character cut in two, and the mark.
+std::string ShownInput(const std::string& line, std::size_t cap) {
+    if (line.size() <= cap) {
+        return line;
+    }
+    const std::string kept = line.substr(0, cap);
+    const auto continuation = [&kept](std::size_t i) {
+        return (static_cast<unsigned char>(kept[i]) & 0xC0u) == 0x80u;
+    };
+    std::size_t shown = std::min<std::size_t>(kept.size(), 64);
+    if (shown < kept.size()) {
+        std::size_t lead = shown;
+        for (int back = 0; back < 3 && lead > 0 && continuation(lead); ++back) {
+            --lead;
+        }
+        if (!continuation(lead)) {
+            shown = lead;
+        }
+    }
+    return kept.substr(0, shown) + "\xE2\x80\xA6[cut: " + std::to_string(line.size()) + " bytes]";
+}
+
+struct Choice {
+    const char* from;
+    const char* separator;
+    const char* style;
+    const char* rounding;
+    std::size_t cap;
+    std::size_t pieceSize;
+};
 
 std::vector<std::string> SplitOn(std::string_view text, char separator) {
     std::vector<std::string> parts;
@@ -88,21 +133,29 @@ std::string TsvUnescape(std::string_view field) {
     return text;
 }
 
-std::string Run(const std::string& input, const char* format, const char* from,
-                const char* separator, int& status) {
-    std::istringstream in(input);
+std::string Run(const std::string& input, const char* format, const Choice& choice, int& status) {
+    nds::cli::MemorySource in(input, choice.pieceSize);
     std::ostringstream out;
     std::ostringstream err;
-    const char* argv[] = {"nds",    "--format", format, "--from", from, "--decimal-separator",
-                          separator};
+    const char* argv[] = {
+        "nds",           "--format",   format,       "--from",        choice.from,
+        "--style",       choice.style, "--rounding", choice.rounding, "--decimal-separator",
+        choice.separator};
     // A locale separator other than the option's, as a user with a comma
     // locale and --decimal-separator . has.
-    const char localeSeparator = separator[0] == ',' ? '.' : ',';
-    status = RunNds(7, argv, in, out, err, localeSeparator);
+    const char localeSeparator = choice.separator[0] == ',' ? '.' : ',';
+    status = RunNds(11, argv, in, out, err, localeSeparator, choice.cap);
     return out.str();
 }
 
-void CheckTsv(const std::vector<std::string>& lines, const std::string& output, int status) {
+const char* const BadFormat =
+    "\xD0\x9D\xD0\xB5\xD0\xB2\xD0\xB5\xD1\x80\xD0\xBD\xD1\x8B\xD0\xB9 "
+    "\xD1\x84\xD0\xBE\xD1\x80\xD0\xBC\xD0\xB0\xD1\x82 "
+    "\xD0\xB2\xD1\x85\xD0\xBE\xD0\xB4\xD0\xBD\xD1\x8B\xD1\x85 "
+    "\xD0\xB4\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD1\x85!";
+
+void CheckTsv(const std::vector<std::string>& lines, const std::string& output, int status,
+              std::size_t cap) {
     std::vector<std::string> rows = SplitOn(output, '\n');
     if (rows.empty() || !rows.back().empty()) {
         Fail("TSV output does not end in a newline", output.substr(0, 200));
@@ -117,8 +170,16 @@ void CheckTsv(const std::vector<std::string>& lines, const std::string& output, 
         if (fields.size() != 8) {
             Fail("TSV row without 8 fields", rows[i + 1]);
         }
-        if (TsvUnescape(fields[0]) != lines[i]) {
+        // Every field reads back, the words of the contract style with a
+        // backslash separator too.
+        for (const std::string& field : fields) {
+            TsvUnescape(field);
+        }
+        if (TsvUnescape(fields[0]) != ShownInput(lines[i], cap)) {
             Fail("TSV input field does not read back as the input line", rows[i + 1]);
+        }
+        if (lines[i].size() > cap && fields[7] != BadFormat) {
+            Fail("a line over the cap without the error of a bad number", rows[i + 1]);
         }
         const bool failed = !fields[7].empty();
         anyFailed = anyFailed || failed;
@@ -133,19 +194,32 @@ void CheckTsv(const std::vector<std::string>& lines, const std::string& output, 
     }
 }
 
-void CheckJson(const std::vector<std::string>& lines, const std::string& output) {
+std::string NlohmannDump(const nlohmann::ordered_json& value) {
+    return value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+void CheckJson(const std::vector<std::string>& lines, const std::string& output, std::size_t cap) {
     std::vector<std::string> rows = SplitOn(output, '\n');
     rows.pop_back();
     if (rows.size() != lines.size()) {
         Fail("JSON line count differs from the input line count", std::to_string(rows.size()));
     }
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const nlohmann::json row = nlohmann::json::parse(rows[i], nullptr, false);
+        const nlohmann::ordered_json row = nlohmann::ordered_json::parse(rows[i], nullptr, false);
         if (row.is_discarded() || !row.is_object() || !row.contains("input")) {
             Fail("JSON line does not parse", rows[i]);
         }
-        if (IsValidUtf8(lines[i]) && row["input"] != lines[i]) {
+        const std::string shown = ShownInput(lines[i], cap);
+        if (IsValidUtf8(shown) && row["input"] != shown) {
             Fail("JSON input differs from the input line", rows[i]);
+        }
+        // nlohmann::json's own writing of the same input, invalid bytes and
+        // all, and of the whole line once parsed.
+        if (rows[i].rfind("{\"input\":" + NlohmannDump(shown) + ",", 0) != 0) {
+            Fail("JSON input is not written as nlohmann::json writes it", rows[i]);
+        }
+        if (NlohmannDump(row) != rows[i]) {
+            Fail("JSON line is not what nlohmann::json writes", rows[i]);
         }
         const bool failed = row.contains("error");
         for (const char* key : {"gross", "net", "vat"}) {
@@ -162,13 +236,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) {
         return 0;
     }
-    const char* from = (data[0] & 1u) != 0 ? "net" : "gross";
-    const char* separator = (data[0] & 2u) != 0 ? "," : ".";
+    const unsigned flags = data[0];
+    static constexpr std::size_t Caps[] = {nds::cli::MaxLineBytes, 16, 70, 3};
+    static constexpr const char* Styles[] = {"plain", "capital", "contract", "contract"};
+    Choice choice{};
+    choice.from = (flags & 1u) != 0 ? "net" : "gross";
+    if ((flags & 0x40u) == 0) {
+        choice.separator = (flags & 2u) != 0 ? "," : ".";
+    } else {
+        choice.separator = (flags & 2u) != 0 ? "\\" : "\"";
+    }
+    choice.cap = Caps[(flags >> 2) & 3u];
+    choice.style = Styles[(flags >> 4) & 3u];
+    choice.rounding = (flags & 0x80u) != 0 ? "half-up" : "calculator";
+    // Reads that end anywhere, the middle of a line, a "\r\n" or the mark.
+    choice.pieceSize = choice.cap == nds::cli::MaxLineBytes ? SIZE_MAX : 1 + size % 13;
     const std::string input(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::vector<std::string> lines = Lines(input);
 
     int status = 0;
-    CheckTsv(lines, Run(input, "tsv", from, separator, status), status);
-    CheckJson(lines, Run(input, "json", from, separator, status));
+    CheckTsv(lines, Run(input, "tsv", choice, status), status, choice.cap);
+    CheckJson(lines, Run(input, "json", choice, status), choice.cap);
     return 0;
 }

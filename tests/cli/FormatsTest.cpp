@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "cli/Formats.h"
 #include "nds/nds.h"
@@ -32,6 +37,16 @@ nds::Result Calculated(const std::string& gross, const std::string& net, const s
     result.net.words = NetWords;
     result.vat.number = vat;
     result.vat.words = VatWords;
+    return result;
+}
+
+// The same figures and words line three times, as a contract-style row.
+nds::Result Contract(const std::string& number, const std::string& words) {
+    nds::Result result;
+    for (nds::AmountTexts* amount : {&result.gross, &result.net, &result.vat}) {
+        amount->number = number;
+        amount->words = words;
+    }
     return result;
 }
 
@@ -93,6 +108,13 @@ TEST(Formats, tsv_row_has_eight_fields_in_order) {
         {"1180\\5", Calculated("1180\\50", "1000\\42", "180\\08"),
          "1180\\\\5\t1180\\\\50\t"s + GrossWords + "\t1000\\\\42\t" + NetWords + "\t180\\\\08\t" +
              VatWords + "\t\n"},
+        // The contract style repeats the separator in the words, which are
+        // escaped then as well.
+        {"1180",
+         Contract("1180\\00", "1\u00a0180\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек"),
+         "1180\t1180\\\\00\t1\u00a0180\\\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек"
+         "\t1180\\\\00\t1\u00a0180\\\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек"
+         "\t1180\\\\00\t1\u00a0180\\\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек\t\n"},
         {"a\tb", Failed(nds::Error::BadFormat), "a\\tb\t\t\t\t\t\t\t"s + BadFormat + "\n"},
         {"", Failed(nds::Error::Empty), "\t\t\t\t\t\t\tВведите число!\n"},
         {"1e400", Failed(nds::Error::Overflow), "1e400\t\t\t\t\t\t\tFloating point overflow.\n"},
@@ -162,8 +184,36 @@ TEST(Formats, quoted_input_escapes_control_bytes_and_is_cut_at_a_character) {
         {"\t\n\r", R"("\t\n\r")"},
         {"\"\\", R"("\"\\")"},
         {"\0\x01\x1f\x7f"s, R"("\x00\x01\x1f\x7f")"},
-        {" ~\x80\xff", "\" ~\x80\xff\""},  // the bytes above ASCII go to the terminal as UTF-8
         {"сумма", R"("сумма")"},
+        {"1\xe2\x82\xac", "\"1\xe2\x82\xac\""},  // "1€": printable UTF-8 is shown as it is
+        // Bytes that are not UTF-8, each maximal part of a broken character
+        // escaped byte by byte: a stray continuation, a cut sequence, an
+        // overlong form, a surrogate, beyond U+10FFFF.
+        {" ~\x80\xff", R"(" ~\x80\xff")"},
+        {"\xd0"
+         "1\xe2\x82",
+         R"("\xd01\xe2\x82")"},
+        {"\xc0\xaf\xe0\x80\xaf", R"("\xc0\xaf\xe0\x80\xaf")"},
+        {"\xed\xa0\x80", R"("\xed\xa0\x80")"},
+        {"\xf4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},
+        // C1 controls, raw (no UTF-8) or encoded.
+        {"\x85\x9b", R"("\x85\x9b")"},
+        {"\xc2\x85\xc2\x9b"
+         "31m",
+         R"("\u0085\u009b31m")"},
+        // Characters that show as nothing or as a plain space.
+        {"\xef\xbb\xbf"
+         "1180",
+         R"("\ufeff1180")"},
+        {"1\xc2\xa0"
+         "180",
+         R"("1\u00a0180")"},
+        {"1\xe2\x80\xaf"
+         "180",
+         R"("1\u202f180")"},
+        {"\xe2\x80\x8b\xe2\x80\x8f\xe2\x80\xae\xe2\x80\xa8\xe2\x81\xa0\xe3\x80\x80",
+         R"("\u200b\u200f\u202e\u2028\u2060\u3000")"},
+        {"\xc2\xad\xf3\xa0\x80\x81", R"("\u00ad\U000e0001")"},
         // 60 bytes at most before the closing quote, the opening one included.
         {std::string(59, '7'), "\"" + std::string(59, '7') + "\""},
         {std::string(60, '7'), "\"" + std::string(59, '7') + "\"..."},
@@ -171,10 +221,102 @@ TEST(Formats, quoted_input_escapes_control_bytes_and_is_cut_at_a_character) {
         // A two-byte letter that starts below the limit is shown whole.
         {Repeat("я", 40), "\"" + Repeat("я", 30) + "\"..."},
         {std::string(58, '7') + "\x1b" + "7", "\"" + std::string(58, '7') + "\\x1b\"..."},
+        // The cap counts bytes written, whatever they stand for: a flood of
+        // continuation bytes or of invisible characters stops like letters.
+        {std::string(100000, '\x80'), "\"" + Repeat("\\x80", 15) + "\"..."},
+        {Repeat("\xc2\xa0", 100), "\"" + Repeat("\\u00a0", 10) + "\"..."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Input));
         EXPECT_EQ(QuoteInput(c.Input), c.Quoted);
+    }
+}
+
+TEST(Formats, cut_line_shows_its_first_bytes_whole_characters_and_its_length) {
+    struct Case {
+        std::string FirstBytes;
+        std::uint64_t Length;
+        std::string Input;
+    };
+    const Case cases[] = {
+        {std::string(100, '1'), 52428801, std::string(64, '1') + "…[cut: 52428801 bytes]"},
+        {"12345", 1048577, "12345…[cut: 1048577 bytes]"},
+        {std::string(64, '1'), 1048577, std::string(64, '1') + "…[cut: 1048577 bytes]"},
+        // Never half a character: "я" at bytes 63 and 64 goes, "€" at 62 to
+        // 64 goes, a two-byte letter ending at byte 64 stays.
+        {std::string(63, '1') + "я" + "1", 2000000, std::string(63, '1') + "…[cut: 2000000 bytes]"},
+        {std::string(62, '1') + "€" + "1", 2000000, std::string(62, '1') + "…[cut: 2000000 bytes]"},
+        {std::string(62, '1') + "я" + "1", 2000000,
+         std::string(62, '1') + "я" + "…[cut: 2000000 bytes]"},
+        // Continuation bytes with no lead are no character; they are cut
+        // where the count ends.
+        {std::string(100, '\x80'), 2000000, std::string(64, '\x80') + "…[cut: 2000000 bytes]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.FirstBytes));
+        EXPECT_EQ(nds::cli::CutLineInput(c.FirstBytes, c.Length), c.Input);
+    }
+}
+
+TEST(Formats, text_diagnostic_of_a_cut_line_puts_the_marker_after_the_quote) {
+    std::string out;
+    AppendTextDiagnostic(out, std::string(100, '7'), 4, BadFormat, 1048577);
+    EXPECT_EQ(out, "nds: line 4: \"" + std::string(59, '7') +
+                       "\"…[cut: 1048577 bytes]: " + BadFormat + "\n");
+    out.clear();
+    AppendTextDiagnostic(out, "12", 4, BadFormat, 1048577);
+    EXPECT_EQ(out, "nds: line 4: \"12\"…[cut: 1048577 bytes]: "s + BadFormat + "\n");
+}
+
+// The JSON rows are written by hand for speed; they must stay byte for byte
+// what nlohmann::json writes with its replace handler, on any input.
+TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
+    // Bytes weighted towards the ones that matter: the escapes, lead and
+    // continuation bytes of every length, the bytes that no UTF-8 has.
+    const std::string alphabet =
+        "a1\"\\/\b\f\n\r\t\x01\x1f\x7f\x80\x8f\x90\x9f\xa0\xbf\xc0\xc1\xc2\xdf\xe0\xe1\xec"
+        "\xed\xee\xef\xf0\xf1\xf3\xf4\xf5\xff"s +
+        std::string(1, '\0');
+    std::mt19937 random(20240601);
+    std::uniform_int_distribution<std::size_t> length(0, 12);
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    const nds::Result failed = Failed(nds::Error::BadFormat);
+    nds::Result calculated = Calculated("1180\"00", "1000\\00", "180,00");
+    calculated.net.words = "1\u00a0000,00 (Одна тысяча) рублей 00 копеек";
+    // The library's own texts in every style, with the separators that JSON
+    // escapes among them.
+    nds::InitFloatingPointMode();
+    std::vector<nds::Result> results = {failed, calculated};
+    for (const char separator : {',', '"', '\\'}) {
+        for (const nds::Style style : {nds::Style::Plain, nds::Style::Contract}) {
+            nds::Options options;
+            options.decimalSeparator = separator;
+            options.style = style;
+            results.push_back(nds::Calculate("1234567.89", options));
+            results.push_back(nds::Calculate("-0.5", options));
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        std::string input;
+        for (std::size_t n = length(random); n > 0; --n) {
+            input.push_back(alphabet[pick(random)]);
+        }
+        SCOPED_TRACE(::testing::PrintToString(input));
+        const nds::Result& result = results[static_cast<std::size_t>(i) % results.size()];
+        nlohmann::ordered_json row;
+        row["input"] = input;
+        if (result.ok()) {
+            row["gross"] = {{"amount", result.gross.number}, {"words", result.gross.words}};
+            row["net"] = {{"amount", result.net.number}, {"words", result.net.words}};
+            row["vat"] = {{"amount", result.vat.number}, {"words", result.vat.words}};
+        } else {
+            row["error"] = result.message;
+        }
+        const std::string expected =
+            row.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+        std::string written;
+        AppendJsonRow(written, input, result);
+        ASSERT_EQ(written, expected);
     }
 }
 

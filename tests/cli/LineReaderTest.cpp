@@ -1,11 +1,12 @@
-// The line reader of nds on stream buffers that hand out their input the way
-// a pipe or a terminal does: in pieces, with waits between them.
+// The line reader of nds on sources that hand out their input the way a pipe
+// or a terminal does: in pieces, with waits between them, and now and then a
+// failure.
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstddef>
-#include <sstream>
-#include <streambuf>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,106 +15,194 @@
 
 namespace {
 
+using nds::cli::InputError;
+using nds::cli::InputSource;
+using nds::cli::Line;
 using nds::cli::LineReader;
+using nds::cli::MemorySource;
 
 // Gives one piece at a time: what a pipe holds now is ready, the next piece
-// only comes by a blocking read.
-class PieceBuffer : public std::streambuf {
+// only comes after a wait. Once the pieces are used up it fails with
+// failWith, or reports the end when that is 0.
+class PieceSource : public InputSource {
 public:
-    explicit PieceBuffer(std::vector<std::string> pieces) : pieces_(std::move(pieces)) { Load(); }
+    explicit PieceSource(std::vector<std::string> pieces, int failWith = 0)
+        : pieces_(std::move(pieces)), failWith_(failWith) {}
 
-protected:
-    int_type underflow() override {
-        if (gptr() < egptr()) {
-            return traits_type::to_int_type(*gptr());
+    // The end, too, arrives after a wait, as from a pipe whose writer has
+    // not closed it yet.
+    bool MayWait() override { return next_ < pieces_.size() && offset_ == pieces_[next_].size(); }
+
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (next_ < pieces_.size() && offset_ == pieces_[next_].size()) {
+            ++next_;
+            offset_ = 0;
         }
-        ++next_;
-        return Load() ? traits_type::to_int_type(*gptr()) : traits_type::eof();
-    }
-
-private:
-    bool Load() {
         if (next_ >= pieces_.size()) {
-            setg(nullptr, nullptr, nullptr);
-            return false;
+            if (failWith_ != 0) {
+                throw InputError(failWith_);
+            }
+            return 0;
         }
-        std::string& piece = pieces_[next_];
-        setg(piece.data(), piece.data(), piece.data() + piece.size());
-        return true;
-    }
-
-    std::vector<std::string> pieces_;
-    std::size_t next_ = 0;
-};
-
-// A buffer without a get area: nothing is ever reported ready, one byte comes
-// per read.
-class UnbufferedSource : public std::streambuf {
-public:
-    explicit UnbufferedSource(std::string text) : text_(std::move(text)) {}
-
-protected:
-    int_type underflow() override {
-        return pos_ < text_.size() ? traits_type::to_int_type(text_[pos_]) : traits_type::eof();
-    }
-    int_type uflow() override {
-        return pos_ < text_.size() ? traits_type::to_int_type(text_[pos_++]) : traits_type::eof();
+        const std::string& piece = pieces_[next_];
+        const std::size_t count = std::min(size, piece.size() - offset_);
+        piece.copy(buffer, count, offset_);
+        offset_ += count;
+        return count;
     }
 
 private:
-    std::string text_;
-    std::size_t pos_ = 0;
+    std::vector<std::string> pieces_;
+    int failWith_;
+    std::size_t next_ = 0;
+    std::size_t offset_ = 0;
 };
+
+using Events = std::vector<std::string>;
 
 // Reads every line; each wait for input shows up in the list as "<wait>"
-// unless the waits are left out.
-std::vector<std::string> ReadAll(std::streambuf* source, bool showWaits = true) {
-    std::vector<std::string> events;
-    LineReader reader(source, [&events, showWaits] {
-        if (showWaits) {
-            events.emplace_back("<wait>");
-        }
-    });
-    std::string_view line;
+// unless the waits are left out, and a cut line as "<cut N>" after its kept
+// bytes.
+Events ReadAll(InputSource& source, bool showWaits = true,
+               std::size_t maxLineBytes = nds::cli::MaxLineBytes) {
+    Events events;
+    LineReader reader(
+        source,
+        [&events, showWaits] {
+            if (showWaits) {
+                events.emplace_back("<wait>");
+            }
+        },
+        maxLineBytes);
+    Line line;
     while (reader.Next(line)) {
-        events.emplace_back(line);
+        std::string event(line.text);
+        if (line.cut()) {
+            event += "<cut " + std::to_string(line.length) + ">";
+        } else {
+            EXPECT_EQ(line.length, line.text.size());
+        }
+        events.push_back(event);
     }
     // The end stays the end.
     EXPECT_FALSE(reader.Next(line));
     return events;
 }
 
-using Events = std::vector<std::string>;
-
 TEST(LineReader, every_line_is_handed_out_before_the_reader_waits_for_more) {
-    PieceBuffer source({"11\n2", "2\r\n33", "\n", "44"});
+    PieceSource source({"11\n2", "2\r\n33", "\n", "44"});
     // The last line has no "\n": only the end of the input completes it.
-    EXPECT_EQ(ReadAll(&source),
+    EXPECT_EQ(ReadAll(source),
               (Events{"11", "<wait>", "22", "<wait>", "33", "<wait>", "<wait>", "44"}));
 }
 
 TEST(LineReader, line_ends_and_carriage_returns_wherever_the_pieces_split) {
-    PieceBuffer source({"a\r", "\nb\r\r\n", "\n\r\n", "c\r", "\r"});
-    EXPECT_EQ(ReadAll(&source), (Events{"<wait>", "a", "b\r", "<wait>", "", "", "<wait>", "<wait>",
-                                        "<wait>", "c\r"}));
+    PieceSource source({"a\r", "\nb\r\r\n", "\n\r\n", "c\r", "\r"});
+    EXPECT_EQ(ReadAll(source), (Events{"<wait>", "a", "b\r", "<wait>", "", "", "<wait>", "<wait>",
+                                       "<wait>", "c\r"}));
 }
 
-TEST(LineReader, a_buffer_without_a_get_area_is_read_byte_by_byte) {
-    UnbufferedSource source("1\n\n23");
-    EXPECT_EQ(ReadAll(&source),
-              (Events{"<wait>", "<wait>", "1", "<wait>", "", "<wait>", "<wait>", "<wait>", "23"}));
+TEST(LineReader, a_source_that_gives_one_byte_per_read) {
+    PieceSource source({"1", "\n", "\n", "2", "3"});
+    EXPECT_EQ(ReadAll(source),
+              (Events{"<wait>", "1", "<wait>", "", "<wait>", "<wait>", "<wait>", "23"}));
 }
 
 TEST(LineReader, lines_longer_than_a_chunk_come_out_whole) {
     const std::string longLine(200000, 'x');
-    std::istringstream in(longLine + "\r\n" + "1\n" + longLine);
-    EXPECT_EQ(ReadAll(in.rdbuf(), false), (Events{longLine, "1", longLine}));
+    const std::string text = longLine + "\r\n" + "1\n" + longLine;
+    MemorySource whole(text);
+    EXPECT_EQ(ReadAll(whole, false), (Events{longLine, "1", longLine}));
+    MemorySource inPieces(text, 4093);
+    EXPECT_EQ(ReadAll(inPieces, false), (Events{longLine, "1", longLine}));
 }
 
-TEST(LineReader, no_source_and_an_empty_one_have_no_lines) {
-    EXPECT_EQ(ReadAll(nullptr), Events{});
-    std::istringstream empty;
-    EXPECT_EQ(ReadAll(empty.rdbuf(), false), Events{});
+TEST(LineReader, an_empty_input_has_no_lines) {
+    MemorySource empty("");
+    EXPECT_EQ(ReadAll(empty), Events{});
+}
+
+// The cap counts the line without its "\n" and its trailing "\r"; a line
+// over it keeps its first bytes and its whole length, and the next line is
+// read as if nothing had happened.
+TEST(LineReader, lines_over_the_cap_keep_their_first_bytes_and_length) {
+    struct Case {
+        std::vector<std::string> Pieces;
+        Events Lines;
+    };
+    const Case cases[] = {
+        {{"12345678\n123456789\n"}, {"12345678", "12345678<cut 9>"}},
+        {{"12345678\r\n123456789\r\n"}, {"12345678", "12345678<cut 9>"}},
+        // The "\r" that decides arrives after the cap is reached.
+        {{"12345678", "\r", "\n"}, {"12345678"}},
+        {{"123456789", "\r", "\n"}, {"12345678<cut 9>"}},
+        {{"12345678\r\r\n"}, {"12345678<cut 9>"}},
+        {{std::string(100, 'x') + "\n1\n"}, {"xxxxxxxx<cut 100>", "1"}},
+        {{"abc", std::string(50, 'x'), std::string(50, 'y'), "\r", "\n2"},
+         {"abcxxxxx<cut 103>", "2"}},
+        // The last line has no "\n", nor a "\r" to drop but its own.
+        {{"1\n", std::string(20, 'z'), "\r"}, {"1", "zzzzzzzz<cut 20>"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Pieces));
+        PieceSource source(c.Pieces);
+        EXPECT_EQ(ReadAll(source, false, 8), c.Lines);
+    }
+}
+
+TEST(LineReader, a_byte_order_mark_goes_at_the_very_start_only) {
+    const std::string bom = "\xEF\xBB\xBF";
+    struct Case {
+        std::vector<std::string> Pieces;
+        Events Lines;
+    };
+    const Case cases[] = {
+        {{bom + "1180\n" + bom + "5\n"}, {"1180", bom + "5"}},
+        {{"\xEF", "\xBB",
+          "\xBF"
+          "1\n"},
+         {"1"}},
+        {{bom + bom + "1"}, {bom + "1"}},
+        {{bom}, {}},
+        {{bom, "\n"}, {""}},
+        // Not a whole mark: the bytes are text.
+        {{"\xEF\xBB"}, {"\xEF\xBB"}},
+        {{"\xEF",
+          "\xBB"
+          "1\n"},
+         {"\xEF\xBB"
+          "1"}},
+        {{" " + bom + "1"}, {" " + bom + "1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Pieces));
+        PieceSource source(c.Pieces);
+        EXPECT_EQ(ReadAll(source, false), c.Lines);
+    }
+}
+
+TEST(LineReader, a_failing_source_fails_after_the_whole_lines_before_it) {
+    PieceSource source({"1\n2\n3"}, EIO);
+    LineReader reader(source, {});
+    EXPECT_FALSE(reader.Started());
+    Line line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.text, "1");
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.text, "2");
+    EXPECT_TRUE(reader.Started());
+    try {
+        reader.Next(line);
+        ADD_FAILURE() << "the partial line 3 was handed out";
+    } catch (const InputError& e) {
+        EXPECT_EQ(e.error(), EIO);
+        EXPECT_STREQ(e.what(), std::strerror(EIO));
+    }
+
+    PieceSource directory({}, EISDIR);
+    LineReader never(directory, {});
+    EXPECT_THROW(never.Next(line), InputError);
+    EXPECT_FALSE(never.Started());
 }
 
 }  // namespace

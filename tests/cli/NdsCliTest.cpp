@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <sstream>
 #include <string>
@@ -7,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli/Formats.h"
+#include "cli/LineReader.h"
 #include "cli/NdsCli.h"
 #include "nds/nds.h"
 
@@ -31,13 +35,12 @@ struct RunResult {
 // Runs the calculator in-process on the arguments (without the program name)
 // and the given standard input. The locale's separator is pinned: no test may
 // depend on the machine's locale.
-RunResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
-                 char localeSeparator = ',') {
+RunResult RunCliOn(const std::vector<std::string>& args, nds::cli::InputSource& in,
+                   char localeSeparator = ',') {
     std::vector<const char*> argv{"nds"};
     for (const std::string& arg : args) {
         argv.push_back(arg.c_str());
     }
-    std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
     RunResult result;
@@ -46,6 +49,12 @@ RunResult RunCli(const std::vector<std::string>& args, const std::string& input 
     result.Out = out.str();
     result.Err = err.str();
     return result;
+}
+
+RunResult RunCli(const std::vector<std::string>& args, const std::string& input = {},
+                 char localeSeparator = ',') {
+    nds::cli::MemorySource in(input);
+    return RunCliOn(args, in, localeSeparator);
 }
 
 std::vector<std::string> Split(const std::string& text, char delimiter) {
@@ -286,7 +295,8 @@ TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
         const RunResult text = RunCli(args);
         EXPECT_EQ(text.Status, NdsExitAmountFailed);
         EXPECT_EQ(text.Out, "");
-        EXPECT_EQ(text.Err, "nds: \"" + c.Input + "\": " + c.Message + "\n");
+        // The no-break space shows as \u00a0 there.
+        EXPECT_EQ(text.Err, "nds: " + nds::cli::QuoteInput(c.Input) + ": " + c.Message + "\n");
     }
 }
 
@@ -473,6 +483,194 @@ TEST_F(NdsCli, many_lines_across_read_chunks_stay_in_order) {
     for (int i = 0; i < Count; ++i) {
         ASSERT_EQ(rows[static_cast<std::size_t>(i)][1], std::to_string(i) + ",00") << "line " << i;
     }
+}
+
+TEST_F(NdsCli, a_byte_order_mark_is_dropped_at_the_start_of_standard_input_only) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::vector<Row> rows =
+        TsvRows(RunCli({"--format", "tsv"}, bom + "1180\r\n" + bom + "5\n").Out);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][0], "1180");
+    EXPECT_EQ(rows[0][1], "1180,00");
+    EXPECT_EQ(rows[1], ErrorRow(bom + "5", BadFormat));
+    // An argument is no file: its mark is text.
+    EXPECT_EQ(TsvRows(RunCli({"--format", "tsv", bom + "1180"}).Out).at(0),
+              ErrorRow(bom + "1180", BadFormat));
+}
+
+TEST_F(NdsCli, a_line_over_the_cap_gets_one_error_row_showing_its_start_and_length) {
+    constexpr std::size_t Cap = nds::cli::MaxLineBytes;
+    // At the cap the line is calculated, whatever it is made of.
+    const std::string atCap = std::string(Cap - 4, ' ') + "1180";
+    // Over it, the first 64 bytes would split the "я": the row shows 63.
+    const std::string overCap = std::string(63, '7') + "я" + std::string(Cap, '7') + "\r";
+    const std::string length = std::to_string(overCap.size() - 1);
+    const std::string shown = std::string(63, '7') + "…[cut: " + length + " bytes]";
+    const std::string input = atCap + "\n" + overCap + "\n100\n";
+
+    const RunResult tsv = RunCli({"--format", "tsv"}, input);
+    EXPECT_EQ(tsv.Status, NdsExitAmountFailed);
+    const std::vector<Row> rows = TsvRows(tsv.Out);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "1180,00");
+    EXPECT_EQ(rows[1], ErrorRow(shown, BadFormat));
+    EXPECT_EQ(rows[2][1], "100,00");
+
+    const std::vector<std::string> json = Lines(RunCli({"--format", "json"}, input).Out);
+    ASSERT_EQ(json.size(), 3u);
+    EXPECT_EQ(Json::parse(json[1]), (Json{{"input", shown}, {"error", BadFormat}}));
+
+    const RunResult text = RunCli({}, input);
+    EXPECT_EQ(Lines(text.Out).size(), 13u);
+    EXPECT_EQ(text.Err, "nds: line 2: \"" + std::string(59, '7') + "\"…[cut: " + length +
+                            " bytes]: " + BadFormat + "\n");
+}
+
+// Hands out its text, then fails the next read with errno `error`.
+class FailingSource : public nds::cli::InputSource {
+public:
+    FailingSource(std::string text, int error) : text_(std::move(text)), error_(error) {}
+
+    bool MayWait() override { return false; }
+    std::size_t Read(char* buffer, std::size_t size) override {
+        if (text_.empty()) {
+            throw nds::cli::InputError(error_);
+        }
+        const std::size_t count = std::min(size, text_.size());
+        text_.copy(buffer, count);
+        text_.erase(0, count);
+        return count;
+    }
+
+private:
+    std::string text_;
+    int error_;
+};
+
+TEST_F(NdsCli, a_read_error_stops_the_run_after_the_whole_rows_before_it) {
+    struct Case {
+        std::string Format;
+        std::string Out;
+    };
+    const std::string tsvRow = std::string(TsvHeader) +
+                               "\n1180\t1180,00\tодна тысяча сто восемьдесят рублей 00 копеек"
+                               "\t1000,00\tодна тысяча рублей 00 копеек"
+                               "\t180,00\tсто восемьдесят рублей 00 копеек\t\n";
+    const Case cases[] = {
+        {"tsv", tsvRow},
+        {"json", RunCli({"--format", "json", "1180"}).Out},
+        {"text", RunCli({"1180"}).Out},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format);
+        // The half line "10" has no row: its end never came.
+        FailingSource failsLater("1180\n10", EIO);
+        const RunResult later = RunCliOn({"--format", c.Format}, failsLater);
+        EXPECT_EQ(later.Status, NdsExitStopped);
+        EXPECT_EQ(later.Out, c.Out);
+        EXPECT_EQ(later.Err,
+                  "nds: stopped at input line 2: cannot read standard input: Input/output error\n");
+
+        // Not even the TSV header when nothing could be read.
+        FailingSource failsAtOnce("", EISDIR);
+        const RunResult atOnce = RunCliOn({"--format", c.Format}, failsAtOnce);
+        EXPECT_EQ(atOnce.Status, NdsExitStopped);
+        EXPECT_EQ(atOnce.Out, "");
+        EXPECT_EQ(atOnce.Err, "nds: cannot read standard input: Is a directory\n");
+    }
+}
+
+TEST_F(NdsCli, rounding_and_style_options) {
+    struct Case {
+        std::vector<std::string> Options;
+        std::string Input;
+        std::string Gross;
+        std::string Vat;
+        std::string GrossWords;
+    };
+    const Case cases[] = {
+        // At 18 % the default is the calculator's: 6,25 net has a VAT of 1,12.
+        {{"--from", "net"}, "6,25", "7,38", "1,12", "семь рублей 38 копеек"},
+        {{"--from", "net", "--rounding", "calculator"},
+         "6,25",
+         "7,38",
+         "1,12",
+         "семь рублей 38 копеек"},
+        {{"--from", "net", "--rounding", "half-up"},
+         "6,25",
+         "7,38",
+         "1,13",
+         "семь рублей 38 копеек"},
+        // At any other rate the default is half-up.
+        {{"--rate", "20"}, "0,09", "0,09", "0,02", "ноль рублей 09 копеек"},
+        {{"--rate", "20", "--rounding", "half-up"},
+         "0,09",
+         "0,09",
+         "0,02",
+         "ноль рублей 09 копеек"},
+        {{"--rate", "20", "--rounding", "calculator"},
+         "0,09",
+         "0,09",
+         "0,01",
+         "ноль рублей 09 копеек"},
+        {{"--style", "plain"},
+         "1180",
+         "1180,00",
+         "180,00",
+         "одна тысяча сто восемьдесят рублей 00 копеек"},
+        {{"--style", "capital"},
+         "1180",
+         "1180,00",
+         "180,00",
+         "Одна тысяча сто восемьдесят рублей 00 копеек"},
+        {{"--style", "contract"},
+         "1180",
+         "1180,00",
+         "180,00",
+         "1\u00a0180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек"},
+        {{"--style", "contract", "--decimal-separator", "."},
+         "1180",
+         "1180.00",
+         "180.00",
+         "1\u00a0180.00 (Одна тысяча сто восемьдесят) рублей 00 копеек"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Options));
+        std::vector<std::string> args = c.Options;
+        args.insert(args.end(), {"--format", "tsv", c.Input});
+        const RunResult tsv = RunCli(args);
+        EXPECT_EQ(tsv.Status, NdsExitSuccess) << tsv.Err;
+        // The header stays whatever the style.
+        const std::vector<Row> rows = TsvRows(tsv.Out);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][1], c.Gross);
+        EXPECT_EQ(rows[0][2], c.GrossWords);
+        EXPECT_EQ(rows[0][5], c.Vat);
+
+        args = c.Options;
+        args.insert(args.end(), {"--format", "json", c.Input});
+        const Json json = Json::parse(RunCli(args).Out);
+        EXPECT_EQ(json["gross"]["words"], c.GrossWords);
+        EXPECT_EQ(json["vat"]["amount"], c.Vat);
+
+        args = c.Options;
+        args.push_back(c.Input);
+        const std::vector<std::string> text = Lines(RunCli(args).Out);
+        ASSERT_EQ(text.size(), 6u);
+        EXPECT_EQ(text[1], "                 " + c.GrossWords);
+    }
+}
+
+TEST_F(NdsCli, every_text_of_the_amount_grammar_is_an_amount_even_with_a_minus) {
+    const std::vector<Row> rows =
+        TsvRows(RunCli({"--format", "tsv", "-.5", "-,5", "1", "-1e3", "- 2", "-1.180,50"}).Out);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[0][1], "-0,50");
+    EXPECT_EQ(rows[1][1], "-0,50");
+    EXPECT_EQ(rows[2][1], "1,00");
+    EXPECT_EQ(rows[3][1], "-1000,00");
+    EXPECT_EQ(rows[4][1], "-2,00");
+    EXPECT_EQ(rows[5], ErrorRow("-1.180,50", BadFormat));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,23 @@ TEST(Options, each_value_lands_in_its_field) {
          ';',
          OutputFormat::Text,
          {"1180", "-5", "--rate"}},
+        // Amounts that begin with "-" need no "--", in their place among
+        // the others; a value that begins with "-" stays the option's.
+        {{"-.5", "--format=tsv", "-,5", "1", "-1e3", "- 2", "-"},
+         Direction::FromGross,
+         18,
+         ';',
+         OutputFormat::Tsv,
+         {"-.5", "-,5", "1", "-1e3", "- 2", "-"}},
+        // The decimal separator in effect counts as well, the locale's...
+        {{"-;5"}, Direction::FromGross, 18, ';', OutputFormat::Text, {"-;5"}},
+        // ...or the option's, wherever the option stands.
+        {{"-\\5", "--decimal-separator", "\\"},
+         Direction::FromGross,
+         18,
+         '\\',
+         OutputFormat::Text,
+         {"-\\5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -82,6 +100,31 @@ TEST(Options, each_value_lands_in_its_field) {
         EXPECT_EQ(parsed.Options.amounts, c.Amounts);
         EXPECT_EQ(parsed.Out, "");
         EXPECT_EQ(parsed.Err, "");
+    }
+}
+
+TEST(Options, rounding_and_style_land_in_their_fields) {
+    struct Case {
+        std::vector<std::string> Args;
+        nds::Rounding Rounding;
+        nds::Style Style;
+    };
+    using nds::Rounding;
+    using nds::Style;
+    const Case cases[] = {
+        {{}, Rounding::Auto, Style::Plain},
+        {{"--rounding", "calculator"}, Rounding::Calculator, Style::Plain},
+        {{"--rounding=half-up"}, Rounding::HalfUp, Style::Plain},
+        {{"--style", "capital"}, Rounding::Auto, Style::Capital},
+        {{"--style", "contract", "--rounding", "half-up"}, Rounding::HalfUp, Style::Contract},
+        {{"--style", "plain"}, Rounding::Auto, Style::Plain},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const Parsed parsed = Parse(c.Args);
+        EXPECT_EQ(parsed.Status, std::nullopt) << parsed.Err;
+        EXPECT_EQ(parsed.Options.calculation.rounding, c.Rounding);
+        EXPECT_EQ(parsed.Options.calculation.style, c.Style);
     }
 }
 
@@ -100,7 +143,8 @@ TEST(Options, start_afresh_whatever_the_options_held_before) {
     EXPECT_EQ(options.calculation.decimalSeparator, ',');
 }
 
-TEST(Options, usage_errors_keep_their_messages) {
+// Every usage error is one line of nds's own, then the pointer to --help.
+TEST(Options, usage_errors_are_written_as_nds_messages) {
     const std::string separatorMessage =
         "the decimal separator must be one printable ASCII character other than a digit, "
         "'+', '-', 'e' or 'E'";
@@ -112,17 +156,26 @@ TEST(Options, usage_errors_keep_their_messages) {
         {{"--rate", "101"}, "--rate: the rate must be a whole number from 0 to 100, not '101'"},
         {{"--rate", "0x10"}, "--rate: the rate must be a whole number from 0 to 100, not '0x10'"},
         {{"--rate", ""}, "--rate: the rate must be a whole number from 0 to 100, not ''"},
-        {{"--rate"}, "--rate: 1 required PERCENT missing"},
+        {{"--rate="}, "--rate: the rate must be a whole number from 0 to 100, not ''"},
+        {{"--rate", "-5"}, "--rate: the rate must be a whole number from 0 to 100, not '-5'"},
+        {{"--rate"}, "--rate needs a value"},
+        {{"--rate", "--from", "net"}, "--rate needs a value"},
+        {{"--from", "--", "1"}, "--from needs a value"},
         // A bad value is reported before the repetition.
         {{"--rate", "200", "--rate", "30"},
          "--rate: the rate must be a whole number from 0 to 100, not '200'"},
-        {{"--rate", "20", "--rate", "30"}, "--rate: At Most 1 required but received 2"},
+        {{"--rate", "20", "--rate", "30"}, "--rate is given more than once"},
         {{"--from", "Net"}, "--from: 'Net' is not one of gross net"},
         // The enum's number is no way round the words.
         {{"--from", "1"}, "--from: '1' is not one of gross net"},
+        {{"--from", "-x"}, "--from: '-x' is not one of gross net"},
         {{"--format", "xml"}, "--format: 'xml' is not one of text tsv json"},
         {{"--format", "2"}, "--format: '2' is not one of text tsv json"},
-        {{"--format", "tsv", "--format", "json"}, "--format: At Most 1 required but received 2"},
+        {{"--format", "tsv", "--format", "json"}, "--format is given more than once"},
+        {{"--rounding", "auto"}, "--rounding: 'auto' is not one of calculator half-up"},
+        {{"--rounding", "Half-up"}, "--rounding: 'Half-up' is not one of calculator half-up"},
+        {{"--style", "bold"}, "--style: 'bold' is not one of plain capital contract"},
+        {{"--style", "plain", "--style=plain"}, "--style is given more than once"},
         // Not the character code 44, a comma.
         {{"--decimal-separator", "44"}, "--decimal-separator: " + separatorMessage},
         {{"--decimal-separator", "e"}, "--decimal-separator: " + separatorMessage},
@@ -133,14 +186,27 @@ TEST(Options, usage_errors_keep_their_messages) {
          "--rate: the rate must be a whole number from 0 to 100, not '101'"},
         {{"--help", "--rate", "101"},
          "--rate: the rate must be a whole number from 0 to 100, not '101'"},
-        {{"--unknown"}, "The following argument was not expected: --unknown"},
+        // What begins with "-" and is neither an option nor an amount.
+        {{"--unknown"}, "unknown option '--unknown'"},
+        {{"--frm=net"}, "unknown option '--frm'"},
+        {{"---format", "tsv", "1"}, "unknown option '---format'"},
+        {{"-h5"}, "unknown option '-h5'"},
+        {{"-x", "--unknown"}, "unknown option '-x'"},
+        {{"--unknown", "-x"}, "unknown option '--unknown'"},
+        {{"-e5"}, "unknown option '-e5'"},
+        {{"--decimal-separator", ".", "-;5"}, "unknown option '-;5'"},
+        {{"--help=1"}, "--help takes no value"},
+        {{"--version=1"}, "--version takes no value"},
+        // CLI11 reads the values before it looks for strangers.
+        {{"--unknown", "--rate", "101"},
+         "--rate: the rate must be a whole number from 0 to 100, not '101'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const Parsed parsed = Parse(c.Args);
         EXPECT_EQ(parsed.Status, NdsExitUsage);
         EXPECT_EQ(parsed.Out, "");
-        EXPECT_EQ(parsed.Err, c.Message + "\nRun with --help for more information.\n");
+        EXPECT_EQ(parsed.Err, "nds: " + c.Message + "\nRun with --help for more information.\n");
     }
 }
 
@@ -158,6 +224,34 @@ TEST(Options, help_and_version_end_the_run_successfully) {
               std::string::npos)
         << help.Out;
     EXPECT_EQ(help.Err, "");
+    // The figures of the help are the ones the reader and the formats use.
+    for (const char* text :
+         {"--rounding calculator|half-up", "--style plain|capital|contract",
+          "1 MiB (1048576 bytes)", "64 bytes of the line", "…[cut: N bytes]",
+          "default calculator at 18 %, else half-up", "\n  3  nds had to stop"}) {
+        EXPECT_NE(help.Out.find(text), std::string::npos) << text;
+    }
+    EXPECT_EQ(Parse({"-h"}).Out, help.Out);
+}
+
+// A stream buffer that refuses every byte, as /dev/full does.
+class FullBuffer : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+};
+
+TEST(Options, help_and_version_that_cannot_be_written_fail) {
+    for (const char* option : {"--help", "--version"}) {
+        SCOPED_TRACE(option);
+        FullBuffer full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        nds::cli::Options options;
+        const char* argv[] = {"nds", option};
+        EXPECT_EQ(nds::cli::ParseCommandLine(2, argv, ',', out, err, options), NdsExitAmountFailed);
+        EXPECT_EQ(err.str(), std::string("nds: the ") + (option[2] == 'h' ? "help" : "version") +
+                                 " could not be written\n");
+    }
 }
 
 }  // namespace
