@@ -15,13 +15,20 @@ NDS_BUILD_PACKAGES=(
 
 # The tests and benchmarks on top: GoogleTest, Google Benchmark and ICU (the
 # benchmarks' peer), the window under a private X server (xdotool drives it,
-# xclip and xprop from x11-utils read it back, ImageMagick's import takes the
-# screenshot), the checks of the desktop entry and the AppStream data, and
-# the locale sources from which the tests compile ru_RU.
+# xclip and xprop from x11-utils read it back, ImageMagick's import and
+# compare take and compare screenshots, xrdb sets the font DPI), under the
+# window managers openbox and xfwm4, and through AT-SPI (a D-Bus session,
+# the accessibility bus and an AT-SPI client in Debian's Python); Qt's
+# Russian texts; the checks of the desktop entry, the AppStream data and the
+# manual pages; and the locale sources from which the tests compile ru_RU.
+# lintian is not here: being slow, it is run by hand on the built packages.
 NDS_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
-    xvfb xdotool xclip x11-utils imagemagick
-    desktop-file-utils appstream locales
+    xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick
+    openbox xfwm4                                  # the window managers
+    dbus at-spi2-core python3-gi gir1.2-atspi-2.0 # AT-SPI
+    qt6-translations-l10n
+    desktop-file-utils appstream man-db locales
     python3-dev pybind11-dev python3-pytest # the Python module and its tests
     python3-num2words                       # the Python benchmark's peer
     postgresql-15 postgresql-server-dev-15  # the SQL extension and its server

@@ -41,7 +41,7 @@ leftovers=$(contents "$scratch/Unspecified")
 
 # --- nds -----------------------------------------------------------------------
 root=$scratch/nds
-only nds '^(bin/nds|share/doc/nds/(copyright|changelog\.gz))$'
+only nds '^(bin/nds|share/man/man1/nds\.1\.gz|share/doc/nds/(copyright|changelog\.gz))$'
 for doc in copyright changelog.gz; do
     [ -f "$root/share/doc/nds/$doc" ] || fail "nds: missing share/doc/nds/$doc"
 done
@@ -55,7 +55,7 @@ fi
 
 # --- nds-calc ------------------------------------------------------------------
 root=$scratch/nds-calc
-only nds-calc "^(bin/nds-calc|share/(applications/$appId\.desktop|metainfo/$appId\.metainfo\.xml|icons/hicolor/(scalable/apps/$appId\.svg|[0-9]+x[0-9]+/apps/$appId\.png)|doc/nds-calc/(copyright|changelog\.gz)))$"
+only nds-calc "^(bin/nds-calc|share/(applications/$appId\.desktop|metainfo/$appId\.metainfo\.xml|icons/hicolor/(scalable/apps/$appId\.svg|[0-9]+x[0-9]+/apps/$appId\.png)|man/man1/nds-calc\.1\.gz|doc/nds-calc/(copyright|changelog\.gz)))$"
 [ -x "$root/bin/nds-calc" ] || fail "nds-calc: bin/nds-calc is not installed"
 desktop=$root/share/applications/$appId.desktop
 metainfo=$root/share/metainfo/$appId.metainfo.xml
@@ -95,6 +95,41 @@ done
 desktop-file-validate "$desktop" || fail "installed desktop file does not validate"
 appstreamcli validate --no-net "$metainfo" >/dev/null ||
     fail "installed metainfo does not validate"
+
+# --- Manual pages ----------------------------------------------------------------
+# Each program's page is where man finds it, renders without a warning of
+# groff or man (lintian's check, run the way lintian runs it) and documents
+# every option that the program's --help lists.
+checkManPage() {
+    local component=$1 program=$2 page warnings source help option
+    shift 2
+    page=$scratch/$component/share/man/man1/$program.1.gz
+    if [ ! -f "$page" ]; then
+        fail "$component: missing share/man/man1/$program.1.gz"
+        return
+    fi
+    gzip -t "$page" 2>/dev/null || fail "$program.1.gz is not gzip data"
+    warnings=$(LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 \
+        man --warnings -E UTF-8 -l -Tutf8 -Z "$page" 2>&1 >/dev/null) ||
+        fail "man cannot render $program.1.gz"
+    [ -z "$warnings" ] || fail "$program.1.gz renders with warnings: $warnings"
+    # In the page's source "-" is written "\-".
+    source=$(zcat "$page" | sed 's/\\-/-/g')
+    grep -q "^\.TH ${program^^} 1 " <<<"$source" || fail "$program.1.gz is not the page of $program"
+    if grep -q '@[A-Z_]*@' <<<"$source"; then fail "$program.1.gz has an unfilled @VARIABLE@"; fi
+    [ -x "$scratch/$component/bin/$program" ] || return 0
+    # Options as --help lists them ("  -h,--help", "  --rate PERCENT"), each
+    # on a bold line of the page (".TP" / ".BR -h \", \" --help").
+    help=$(timeout 10 "$@" "$scratch/$component/bin/$program" --help) ||
+        fail "$program --help failed"
+    for option in $(grep -oE '^  (-[a-z],)?--[a-z-]+' <<<"$help" | sed 's/.*,//; s/^ *//'); do
+        grep -qE -- "^\.B[IR]? (.* )?$option( |\$)" <<<"$source" ||
+            fail "$program.1.gz does not document $option"
+    done
+}
+checkManPage nds nds
+# --help needs no display, but the toolkit starts before the options are read.
+checkManPage nds-calc nds-calc env QT_QPA_PLATFORM=offscreen
 
 # --- Neither program needs libnds1 ------------------------------------------------
 for program in "$scratch/nds/bin/nds" "$scratch/nds-calc/bin/nds-calc"; do

@@ -2,9 +2,11 @@
 # Drives the real calculator window on a private X server the way a person
 # would: types 1180 and Enter, copies each of the six boxes out through the
 # clipboard, then empties the input box and checks the "Введите число!" dialog.
+# Then the window at other rates: --rate 22 (its caption, and 1220 as the
+# gross amount), --rate 20 with each rounding; and options it must refuse.
 # Usage: window_e2e.sh NDS_CALC LOCALE_DIR [LOWER_PRECISION_LIB]
 #   LOCALE_DIR holds a compiled ru_RU.UTF-8, which gives "," as separator.
-#   LOWER_PRECISION_LIB, when given, is preloaded into a second start of the
+#   LOWER_PRECISION_LIB, when given, is preloaded into a further start of the
 #   window: it lowers the x87 precision before main, which the window must
 #   undo before its first calculation.
 # Exit status: 0 passed, 77 no X server available (skipped), anything else failed.
@@ -13,77 +15,19 @@ set -euo pipefail
 app=$1
 localeDir=$2
 lowerPrecisionLib=${3:-}
+# shellcheck source=session.sh
+source "$(dirname "$0")/session.sh"
 
-if ! command -v Xvfb >/dev/null 2>&1; then
-    echo "SKIP: Xvfb is not installed" >&2
-    exit 77
-fi
-for tool in xdotool xclip xprop; do
-    command -v "$tool" >/dev/null 2>&1 || {
-        echo "FAIL: $tool is not installed" >&2
-        exit 1
-    }
-done
+sessionInit
+startXvfb
+requireTools xdotool xclip xprop
 
 # Without the locale the window would quietly use "." and every comparison
 # below would fail for a reason that has nothing to do with the window.
 separator=$(LOCPATH=$localeDir LC_ALL=ru_RU.UTF-8 locale decimal_point 2>/dev/null || true)
 if [ "$separator" != "," ]; then
-    echo "FAIL: no ru_RU.UTF-8 locale in $localeDir (decimal point '$separator')" >&2
-    exit 1
+    fail "no ru_RU.UTF-8 locale in $localeDir (decimal point '$separator')"
 fi
-
-work=$(mktemp -d)
-xvfbPid=
-appPid=
-cleanup() {
-    local status=$?
-    if [ -n "$appPid" ]; then kill "$appPid" 2>/dev/null || true; fi
-    if [ -n "$xvfbPid" ]; then kill "$xvfbPid" 2>/dev/null || true; fi
-    wait 2>/dev/null || true
-    if [ "$status" -ne 0 ]; then
-        echo "--- nds-calc output ---" >&2
-        cat "$work/app.log" >&2 2>/dev/null || true
-        echo "--- Xvfb output ---" >&2
-        tail -n 20 "$work/xvfb.log" >&2 2>/dev/null || true
-    fi
-    rm -rf "$work"
-    exit "$status"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-
-# Every X client call is bounded: a window that never appears fails the test
-# instead of hanging it.
-xdo() { timeout 10 xdotool "$@"; }
-
-# Runs a command until it succeeds; gives up after 10 s (generous: a loaded CI
-# machine running the sanitizer build is slow, a healthy run takes no wait).
-waitUntil() {
-    local deadline=$((SECONDS + 10))
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.02
-    done
-}
-
-# -displayfd lets the server pick a free display itself, so parallel runs and a
-# desktop session on :0 cannot collide with this one.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-xvfbPid=$!
-# Ready once it has named its display; a server that died stops the wait too.
-xvfbReady() { [ -s "$work/display" ] || ! kill -0 "$xvfbPid" 2>/dev/null; }
-waitUntil xvfbReady || true
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(head -n 1 "$work/display")
-export DISPLAY
-unset WAYLAND_DISPLAY
 
 # On X11 a Qt message box's text can neither be selected nor copied (Qt's
 # Ctrl+C copy of a box is not built for this platform), so the test gets it selectable
@@ -92,21 +36,19 @@ unset WAYLAND_DISPLAY
 # by keyboard (8): without that last flag the label takes no Tab focus.
 printf 'QMessageBox { messagebox-text-interaction-flags: 11; }\n' >"$work/e2e.qss"
 
-# Starts the window (extra VAR=value arguments go to its environment) and
-# gives it the focus; sets appPid and window.
-startApp() {
-    env QT_QPA_PLATFORM=xcb LOCPATH="$localeDir" LC_ALL=ru_RU.UTF-8 "$@" \
-        "$app" -stylesheet "$work/e2e.qss" >>"$work/app.log" 2>&1 &
-    appPid=$!
-    window=$(xdo search --sync --onlyvisible --name '^НДС$' | head -n 1) ||
-        fail "the window \"НДС\" did not appear"
-    [ -n "$window" ] || fail "the window \"НДС\" did not appear"
-    # A bare X server has no window manager to hand out the focus: keys sent
-    # before this are lost.
-    xdo windowfocus --sync "$window"
+# The window, with the style sheet (extra VAR=value arguments go to its
+# environment, arguments after -- to the program).
+startCalculator() {
+    local vars=()
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do
+        vars+=("$1")
+        shift
+    done
+    [ $# -eq 0 ] || shift
+    startApp "${vars[@]}" -- -stylesheet "$work/e2e.qss" "$@"
 }
 
-startApp
+startCalculator
 
 # Qt hands the window icon to X in every size it has; all six must be there.
 iconSizes=$(timeout 10 xprop -id "$window" -notype 32c _NET_WM_ICON | awk '
@@ -201,14 +143,52 @@ appPid=
 if [ -n "$lowerPrecisionLib" ]; then
     # At 53-bit precision this net amount's gross comes out one step of
     # 0,12 too high (777752075539905,62).
-    startApp LD_PRELOAD="$lowerPrecisionLib" \
+    startCalculator LD_PRELOAD="$lowerPrecisionLib" \
         ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
     xdo key Tab Tab Tab Tab Tab Tab
     xdo type --delay 20 659111928423648,78
     xdo key Return shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab shift+Tab
     expectBox "Edit1 after a start at lowered precision" "777752075539905,50"
-    kill "$appPid" 2>/dev/null || true
-    wait "$appPid" 2>/dev/null || true
-    appPid=
+    stopApp || true
 fi
+
+# --- Another rate -----------------------------------------------------------------
+# The caption names the rate, with a no-break space (U+00A0) before "%".
+nbsp=$'\xc2\xa0' # in UTF-8, whatever the locale
+appTitle="^НДС 22${nbsp}%\$"
+startCalculator -- --rate 22
+echo "ok: the window started with --rate 22 is titled «НДС 22 %»"
+xdo type --delay 20 1220
+xdo key Return
+expectBox "Edit1 at 22 %" "1220,00"
+xdo key Tab Tab Tab
+expectBox "Edit3 (VAT) at 22 %" "220,00"
+xdo key Tab Tab Tab
+expectBox "Edit5 (net) at 22 %" "1000,00"
+stopApp || true
+
+# Away from 18 % the rounding is half-up unless --rounding says otherwise:
+# the VAT in 0,09 at 20 % is 0,015, which the binary rounding makes 0,01.
+appTitle="^НДС 20${nbsp}%\$"
+for rounding in "|0,02" "calculator|0,01" "half-up|0,02"; do
+    IFS='|' read -r mode vat <<<"$rounding"
+    startCalculator -- --rate 20 ${mode:+--rounding "$mode"}
+    xdo type --delay 20 0,09
+    xdo key Return Tab Tab Tab
+    expectBox "Edit3 (VAT) of 0,09 at 20 % with rounding ${mode:-by default}" "$vat"
+    stopApp || true
+done
+appTitle='^НДС$'
+
+# A rate out of range or a rounding it does not know: a message on standard
+# error, exit status 2, and no window.
+for arguments in "--rate 101" "--rate 1.5" "--rounding up"; do
+    status=0
+    # shellcheck disable=SC2086 # the arguments are meant to be split
+    timeout 10 env QT_QPA_PLATFORM=xcb LOCPATH="$localeDir" LC_ALL=ru_RU.UTF-8 \
+        "$app" $arguments >"$work/refused.out" 2>"$work/refused.err" || status=$?
+    [ "$status" -eq 2 ] || fail "nds-calc $arguments exited with status $status, expected 2"
+    [ -s "$work/refused.err" ] || fail "nds-calc $arguments says nothing on standard error"
+    echo "ok: nds-calc $arguments is refused: $(head -n 1 "$work/refused.err")"
+done
 echo "window test passed"
