@@ -1,5 +1,6 @@
 #include "app/Unit1.h"
 
+#include <stdexcept>
 #include <string>
 
 #include "nds/nds.h"
@@ -33,6 +34,18 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
     Button3 = ui.Button3;
 }
 
+void TForm1::SetCalculation(int rate, nds::Rounding rounding) {
+    if (rate < 0 || rate > 100) {
+        throw std::invalid_argument("the rate must be a whole number from 0 to 100, not " +
+                                    std::to_string(rate));
+    }
+    calculation_.rate = rate;
+    calculation_.rounding = rounding;
+    // A no-break space keeps the rate and its sign together.
+    SetCaption(rate == nds::StandardVatRate ? std::string("НДС")
+                                            : "НДС " + std::to_string(rate) + "\u00A0%");
+}
+
 void TForm1::KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender) {
     const bool allowed = Key == KeyBackspace || Key == KeyEnter || Key == U',' || Key == U'.' ||
                          (Key >= U'0' && Key <= U'9');
@@ -45,7 +58,7 @@ void TForm1::KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender) 
 }
 
 std::optional<nds::Result> TForm1::ReadAmount(TEdit* box, nds::Direction direction) {
-    nds::Options options;
+    nds::Options options = calculation_;
     options.direction = direction;
     // The process-wide separator, read at each use: the library keeps none.
     options.decimalSeparator = DecimalSeparator();

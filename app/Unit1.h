@@ -27,6 +27,14 @@ public:
 
     explicit TForm1(QWidget* parent = nullptr);
 
+    // The VAT rate (whole percent, 0 to 100) and the rounding of the
+    // calculations; 18 % and nds::Rounding::Auto unless set. The caption is
+    // "НДС" at 18 % and names any other rate: "НДС 22 %". A rate outside
+    // 0 ... 100 is std::invalid_argument.
+    void SetCalculation(int rate, nds::Rounding rounding);
+    int Rate() const { return calculation_.rate; }
+    nds::Rounding Rounding() const { return calculation_.rounding; }
+
     // A calculation that Enter starts, run with the edit box as sender.
     using TCalculation = void (TForm1::*)(TObject* Sender);
 
@@ -36,11 +44,10 @@ public:
     void KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender);
 
     // Reads the amount in box and calculates the sale from it, taking it as
-    // the amount with VAT or without. When the text is no number it shows
-    // "Введите число!" (the text is empty once normalised) or "Неверный
-    // формат входных данных!" and returns nothing. When an amount, entered or
-    // derived, is of 2^63 rubles or more it raises EInvalidOp, beyond the
-    // range of a double EOverflow; neither is caught here.
+    // the amount with VAT or without, at the form's rate and rounding. When the text is no number
+    // it shows "Введите число!" (the text is empty once normalised) or "Неверный формат входных
+    // данных!" and returns nothing. When an amount, entered or derived, is of 2^63 rubles or more
+    // it raises EInvalidOp, beyond the range of a double EOverflow; neither is caught here.
     std::optional<nds::Result> ReadAmount(TEdit* box, nds::Direction direction);
 
     // The handlers, bound to their events in Unit1.ui.
@@ -55,6 +62,11 @@ public:
     void Button3Click(TObject* Sender);
     // Key filter of Edit5; Enter calculates from the net amount.
     void Edit5KeyPress(TObject* Sender, char32_t Key);
+
+private:
+    // The rate and the rounding; the direction and the separator are set at
+    // each calculation.
+    nds::Options calculation_;
 };
 
 // The calculator window of the running application.

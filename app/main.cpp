@@ -3,6 +3,10 @@
 #include <QGuiApplication>
 #include <QIcon>
 
+#include <iostream>
+#include <optional>
+
+#include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "nds/nds.h"
 #include "platform/gui/Application.h"
@@ -28,6 +32,14 @@ QIcon MainIcon() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before the toolkit: --help, --version and a bad option need no display,
+    // and a bad option opens no window.
+    TWindowOptions options;
+    if (const std::optional<int> status =
+            ParseWindowCommandLine(argc, argv, std::cout, std::cerr, options)) {
+        return *status;
+    }
+
     TApplication application(argc, argv);
     Application->Initialize();
     // After the toolkit is up: its plugins load while it starts, and the
@@ -42,5 +54,6 @@ int main(int argc, char* argv[]) {
 
     Application->SetTitle("Подсчет НДС");
     Application->CreateForm(Form1);
+    Form1->SetCalculation(options.Rate, options.Rounding);
     return Application->Run();
 }

@@ -3,6 +3,8 @@
 //
 // Run by hand (not part of the test suite), from a Release build:
 //   window_bench [--benchmark_repetitions=5 ...]
+//   window_bench --words-fit   which words lines fit their box whole, in the
+//                              form's font and in fontconfig's "Sans Serif"
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +15,23 @@
 #include <QTest>
 #include <QWindow>
 
+#include <QFont>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QString>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/Unit1.h"
 #include "bench/BenchSupport.h"
 #include "nds/float_mode.h"
+#include "nds/words.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
 #include "platform/gui/FormatSettings.h"
@@ -163,6 +174,36 @@ void BM_WindowBoxWritesOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowBoxWritesOnly)->UseManualTime();
 
+// Qt's own part of those writes: the same six texts, converted beforehand,
+// handed to QLineEdit::setText, which lays each text out. What SetText adds
+// is the conversion from UTF-8 and the move of the cursor to the text's
+// start.
+void BM_WindowQtSetTextOnly(benchmark::State& state) {
+    TForm1& form = ShownForm();
+    QString texts[2][7];
+    TEdit* boxes[6] = {form.Edit1, form.Edit2, form.Edit4, form.Edit3, form.Edit6, form.Edit5};
+    for (std::size_t turn = 0; turn < 2; ++turn) {
+        form.Edit1->SetText(turn == 0 ? "1180" : "2360");
+        texts[turn][0] = form.Edit1->text();
+        form.Button1Click(form.Button1);
+        for (std::size_t box = 0; box < 6; ++box) {
+            texts[turn][box + 1] = boxes[box]->text();
+        }
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const QString* t = texts[i];
+        form.Edit1->setText(t[0]);
+        const auto start = Clock::now();
+        for (std::size_t box = 0; box < 6; ++box) {
+            static_cast<QLineEdit*>(boxes[box])->setText(t[box + 1]);
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
+        i ^= 1;
+    }
+}
+BENCHMARK(BM_WindowQtSetTextOnly)->UseManualTime();
+
 // The same amount again: only Edit1 changes ("1180" to "1180,00"), the other
 // boxes keep their text and skip their layout.
 void BM_WindowSameAmountAgain(benchmark::State& state) {
@@ -269,6 +310,57 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
         std::fprintf(out, "  %-44s %8.0f %%\n", "box writes' share of WindowFromGross",
                      100 * writes / whole);
     }
+    const double qt = times.Nanoseconds("BM_WindowQtSetTextOnly");
+    if (whole > 0 && qt > 0) {
+        std::fprintf(out, "  %-44s %8.0f %%\n", "Qt's setText's share of WindowFromGross",
+                     100 * qt / whole);
+    }
+}
+
+// Which words lines of 1 ... 10^6 rubles fit the words box whole, with any
+// kopecks: the kopeck word's three forms are all tried. Measured with the
+// box itself (TEdit::Fits), in the form's font and in the one the form had
+// before, fontconfig's "Sans Serif".
+void WordsFit(TForm1& form) {
+    constexpr std::int64_t Largest = 1'000'000;
+    TEdit& box = *form.Edit2;
+    const QFont formFont = box.font();
+    for (const QString& family : {formFont.family(), QStringLiteral("Sans Serif")}) {
+        QFont font = formFont;
+        font.setFamily(family);
+        box.setFont(font);
+        std::int64_t fitting = 0;
+        std::int64_t allFitUpTo = 0;
+        bool allSoFar = true;
+        double widest = 0;
+        for (std::int64_t rubles = 1; rubles <= Largest; ++rubles) {
+            bool fits = true;
+            for (const std::int64_t kopecks : {0, 1, 2}) {  // копеек, копейка, копейки
+                const QString line = QString::fromStdString(nds::AmountInWords({rubles, kopecks}));
+                fits = fits && box.Fits(line);
+            }
+            fitting += fits ? 1 : 0;
+            allSoFar = allSoFar && fits;
+            allFitUpTo = allSoFar ? rubles : allFitUpTo;
+        }
+        for (const nds::MoneyAmount amount :
+             {nds::MoneyAmount{99999, 99}, nds::MoneyAmount{84745, 75},
+              nds::MoneyAmount{1234567, 89}}) {
+            const QString line = QString::fromStdString(nds::AmountInWords(amount));
+            widest = QFontMetricsF(box.font()).horizontalAdvance(line);
+            std::printf("  %-16s %s,%02lld: %.0f px, %s\n", qPrintable(QFontInfo(font).family()),
+                        std::to_string(amount.Rubles).c_str(),
+                        static_cast<long long>(amount.Kopecks), widest,
+                        box.Fits(line) ? "fits" : "does not fit");
+        }
+        std::printf(
+            "%-18s every amount fits up to %lld rubles; of 1 ... %lld rubles, %.1f %% fit "
+            "(%lld)\n",
+            qPrintable(QFontInfo(font).family()), static_cast<long long>(allFitUpTo),
+            static_cast<long long>(Largest), 100.0 * double(fitting) / double(Largest),
+            static_cast<long long>(fitting));
+    }
+    box.setFont(formFont);
 }
 
 }  // namespace
@@ -276,6 +368,10 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
 int main(int argc, char** argv) {
     // No display needed; a caller's choice of platform wins.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    const bool wordsFit = argc == 2 && std::strcmp(argv[1], "--words-fit") == 0;
+    if (wordsFit) {
+        argc = 1;
+    }
     if (!InitBenchmarks(argc, argv)) {
         return 1;
     }
@@ -284,6 +380,10 @@ int main(int argc, char** argv) {
     nds::InitFloatingPointMode();
     Application->SetTitle("Подсчет НДС");
     Application->CreateForm(Form1);
+    if (wordsFit) {
+        WordsFit(ShownForm());
+        return 0;
+    }
     RunBenchmarks(Summary);
     return 0;
 }

@@ -8,6 +8,7 @@ NDS_BUILD_PACKAGES=(
     cmake g++ make pkg-config
     libcli11-dev nlohmann-json3-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    libxcb1-dev       # the window asks the window manager for its frame
     fonts-liberation2 # the window's font, loaded at run time
     librsvg2-bin      # rsvg-convert renders the icons
     dpkg-dev file     # dpkg-shlibdeps and the file type scan of cpack
@@ -25,7 +26,7 @@ NDS_BUILD_PACKAGES=(
 NDS_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
     xvfb xdotool xclip x11-utils x11-xserver-utils imagemagick
-    openbox xfwm4                                  # the window managers
+    openbox xfwm4 wmctrl                           # the window managers
     dbus at-spi2-core python3-gi gir1.2-atspi-2.0 # AT-SPI
     qt6-translations-l10n
     desktop-file-utils appstream man-db locales

@@ -42,7 +42,7 @@ int main(int argc, char* argv[]) {
     QWidget window;
     window.setWindowTitle(QStringLiteral("НДС floor"));
     window.setGeometry(338, 216, 424, 376);
-    window.setFont(QFont(QStringLiteral("Sans Serif"), 8));
+    window.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
     const QFont labelFont(QStringLiteral("Arial"), 10);
     for (const Control& control : Controls) {
         QWidget* widget = nullptr;

@@ -1,6 +1,9 @@
 #include "platform/gui/Application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <QtGlobal>
 
 #include "nds/exceptions.h"
@@ -17,6 +20,7 @@ TApplication::TApplication(int& argc, char** argv) : argc_(argc), argv_(argv) {
 TApplication::~TApplication() {
     // Widgets must go while the toolkit still exists.
     forms_.clear();
+    translation_.reset();
     toolkit_.reset();
     Application = nullptr;
 }
@@ -25,6 +29,18 @@ void TApplication::Initialize() {
     if (QCoreApplication::instance() == nullptr) {
         toolkit_ = std::make_unique<QApplication>(argc_, argv_);
     }
+    translation_ = InstallToolkitTranslation(QLocale::system());
+}
+
+std::unique_ptr<QTranslator> InstallToolkitTranslation(const QLocale& locale) {
+    // qtbase_<language>.qm, which Debian ships in qt6-translations-l10n.
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QCoreApplication::installTranslator(translator.get())) {
+        return nullptr;
+    }
+    return translator;
 }
 
 void TApplication::AddForm(std::unique_ptr<TForm> form) {

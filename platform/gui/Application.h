@@ -10,7 +10,15 @@
 #include "nds/exceptions.h"
 
 class QApplication;
+class QLocale;
+class QTranslator;
 class TForm;
+
+// Loads Qt's own translation (the texts of its context menus, standard
+// buttons and shortcuts) for the language of locale from Qt's translations
+// folder and installs it; returns it, to be kept for as long as it is to
+// stay installed, or null when there is none for that language.
+std::unique_ptr<QTranslator> InstallToolkitTranslation(const QLocale& locale);
 
 // The application object: owns the toolkit, the forms and the default display
 // of exceptions that no handler caught. One exists at a time, for the whole
@@ -23,7 +31,9 @@ public:
     TApplication(const TApplication&) = delete;
     TApplication& operator=(const TApplication&) = delete;
 
-    // Starts the toolkit. Adopts an application object that already exists.
+    // Starts the toolkit, in the user's language (InstallToolkitTranslation
+    // for the system locale). Adopts an application object that already
+    // exists.
     void Initialize();
 
     // The application title, the caption of the default error box.
@@ -55,6 +65,7 @@ private:
     int& argc_;
     char** argv_;
     std::unique_ptr<QApplication> toolkit_;
+    std::unique_ptr<QTranslator> translation_;
     // Declared after the toolkit so that they are destroyed before it.
     std::vector<std::unique_ptr<TForm>> forms_;
     std::string title_;

@@ -2,12 +2,18 @@
 #include "platform/gui/Text.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSpacerItem>
 #include <QString>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -35,6 +41,36 @@ protected:
     }
 };
 
+// Room for the title bar's icon and buttons beside the title; generous, so
+// that the title shows whole under openbox, xfwm4 and the other common window
+// managers.
+constexpr int TitleBarButtonsWidth = 120;
+
+// The width a box needs for its title to show whole: the title's width in a
+// bold title-bar font of at least the application's size, and the buttons.
+// The window manager's own font is unknown to the program.
+int TitleWidth(const QString& title) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setBold(true);
+    font.setPointSizeF(std::max(font.pointSizeF(), QApplication::font().pointSizeF()));
+    return QFontMetrics(font).horizontalAdvance(title) + TitleBarButtonsWidth;
+}
+
+// Makes the box at least width wide. QMessageBox gives itself a fixed size
+// from its layout's minimum when it is shown, so the minimum goes into the
+// layout, as an empty row across it.
+void SetMinimumWidth(QMessageBox& box, int width) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (grid == nullptr) {
+        box.setMinimumWidth(width);
+        return;
+    }
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(width - margins.left() - margins.right(), 0, QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 }  // namespace
 
 TMessageBoxHook SetMessageBoxHook(TMessageBoxHook hook) {
@@ -60,6 +96,7 @@ void ShowMessageBox(const TMessageBoxRequest& request) {
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    SetMinimumWidth(box, TitleWidth(box.windowTitle()));
     box.exec();
 }
 

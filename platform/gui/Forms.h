@@ -2,10 +2,13 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPoint>
+#include <QPointer>
 #include <QPushButton>
 #include <QRect>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -14,10 +17,15 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class QInputMethodEvent;
 class QKeyEvent;
+class QResizeEvent;
+class QScrollBar;
 class QShowEvent;
+class QTimer;
+class QWheelEvent;
 
 // The controls a Designer form is made of. Texts cross this layer as
 // UTF-8 std::string; handlers never see a QString.
@@ -63,6 +71,14 @@ std::function<void(TObject*, Arguments...)> BindToOwner(const QWidget& control,
 }  // namespace forms_detail
 
 // A window. The form class of a Designer form derives from it.
+//
+// Its controls are laid out for a text height of the form's font: the
+// geometry in its Designer file is that of the designed 96 dots per inch.
+// When the font measures taller or shorter (fonts in points grow with the
+// logical DPI, and Qt's own high-DPI scaling keeps that at 96), every
+// control's left, top, width and height are scaled by measured / designed
+// text height. The client area keeps its designed size; scroll bars appear
+// when the scaled controls no longer fit in it.
 class TForm : public QWidget {
     Q_OBJECT
 
@@ -82,12 +98,16 @@ public:
     Q_FLAG(TBorderIcons)
 
     // The frame a sizeable window is designed with: 8 px borders and a 31 px
-    // title bar. The window manager's own frame is unknown until the window is
-    // first mapped, so centring reckons with this one.
+    // title bar. Centring reckons with it when the window manager does not
+    // tell its own frame.
     static constexpr int StandardFrameWidth = 16;
     static constexpr int StandardFrameHeight = 39;
+    static QMargins StandardFrame() { return {8, 31, 8, 8}; }
 
     explicit TForm(QWidget* parent = nullptr);
+    ~TForm() override;
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
@@ -104,20 +124,76 @@ public:
     TBorderIcons BorderIcons() const { return borderIcons_; }
     void setBorderIcons(TBorderIcons icons);
 
+    // The text height of the form's font now, and the one its controls are
+    // laid out for: the same font's at 96 dots per inch, which stands for the
+    // designed text height of the font the form was drawn with. The controls
+    // are scaled by their ratio.
+    int TextHeight() const;
+    int DesignedTextHeight() const;
+
+    // Where the form's controls are scrolled to: (0, 0) unless scroll bars
+    // are shown.
+    QPoint ScrollPosition() const { return scrolled_; }
+
+    // The first show lays the controls out for the font and, for
+    // poDesktopCenter, places the window before it is mapped.
+    void setVisible(bool visible) override;
+
 protected:
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
+    struct DesignedControl {
+        QPointer<QWidget> Control;
+        QRect Geometry;  // in the Designer file
+    };
+
+    void Load();
+    void LayOut();
+    void UpdateScrollBars();
+    void PlaceControls();
+    void ScrollIntoView(const QWidget* control);
+    void PlaceOnDesktop();
+    void CheckPlacement();
+    QRect Scaled(const QRect& designed) const;
+
     TPosition position_ = poDesigned;
     TBorderIcons borderIcons_ = {biSystemMenu, biMinimize, biMaximize};
+    bool loaded_ = false;
     bool shownBefore_ = false;
+    std::vector<DesignedControl> designed_;
+    int textHeight_ = 0;
+    int designedTextHeight_ = 0;
+    QPointer<QScrollBar> horzScrollBar_;
+    QPointer<QScrollBar> vertScrollBar_;
+    QPoint scrolled_;
+    // To the application's focus changes, which go on while QWidget's
+    // destructor hides the window, after this class's part is gone.
+    QMetaObject::Connection focusChanges_;
+    // Checks, when the frame had to be guessed, where the window manager
+    // has put the window once it has framed it.
+    QTimer* placementCheck_ = nullptr;
+    int placementChecks_ = 0;
 };
 Q_DECLARE_OPERATORS_FOR_FLAGS(TForm::TBorderIcons)
+
+// Returns value * numerator / denominator rounded to the nearest whole
+// number, halves away from zero, as the scaling of a form's geometry needs.
+int ScaleLength(int value, int numerator, int denominator);
 
 // Returns the top-left corner that centres a window of the given outer size on
 // the desktop: (width - outer width) div 2 and (height - outer height) div 2
 // from the desktop's origin, neither before it.
 QPoint DesktopCenterPosition(const QRect& desktop, const QSize& outer);
+
+// Returns where a window's client area goes so that its frame, of the given
+// extents around a client area of the given size, is centred on the desktop
+// as DesktopCenterPosition says.
+QPoint DesktopCenterClientPosition(const QRect& desktop, const QSize& client,
+                                   const QMargins& frame);
 
 // A single-line edit box. Typed characters pass through OnKeyPress before the
 // box sees them; editing commands (copy, paste, undo, ...), keys that type
@@ -134,7 +210,14 @@ public:
     explicit TEdit(QWidget* parent = nullptr);
 
     std::string Text() const;
+    // Sets the text and shows its start, as every write of a box does; a
+    // text wider than the box then shows its first words, never its end.
     void SetText(std::string_view text);
+
+    // Whether text, as the box is now sized, styled and fonted, fits between
+    // its margins whole. A text that does not is shown whole in the box's
+    // tooltip.
+    bool Fits(const QString& text) const;
 
     // Binds a handler of the form the box is on (see above); set by the
     // Designer form, hence the toolkit's setter name.
@@ -146,6 +229,7 @@ public:
     void setOnKeyPress(TKeyPressEvent handler) { onKeyPress_ = std::move(handler); }
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 
@@ -191,13 +275,32 @@ private:
     TClickEvent onClick_;
 };
 
-// A static text.
+// A static text. With AutoSize, as by default, it is as wide and as high as
+// its text in its font, at the left and top it is given.
 class TLabel : public QLabel {
     Q_OBJECT
+    Q_PROPERTY(bool AutoSize READ AutoSize WRITE setAutoSize)
 
 public:
     explicit TLabel(QWidget* parent = nullptr);
 
     std::string Caption() const;
     void SetCaption(std::string_view caption);
+
+    // Hides QLabel::setText, so that the text a Designer form sets sizes the
+    // label too.
+    void setText(const QString& text);
+
+    bool AutoSize() const { return autoSize_; }
+    void setAutoSize(bool autoSize);
+
+    // Gives the label the size of its text, when AutoSize; the top-left
+    // corner stays.
+    void AdjustBounds();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool autoSize_ = true;
 };

@@ -5,15 +5,22 @@
 
 #include <QAccessible>
 #include <QClipboard>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QScreen>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QWindow>
 #include <QtTest>
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 #include "GuiTestSupport.h"
 #include "app/Unit1.h"
@@ -66,8 +73,12 @@ private Q_SLOTS:
 
     void controls_have_their_designed_place_size_and_caption_data();
     void controls_have_their_designed_place_size_and_caption();
+    void labels_are_as_wide_as_their_text_data();
+    void labels_are_as_wide_as_their_text();
     void window_has_its_caption_size_frame_and_fonts();
     void window_opens_centred_on_the_virtual_desktop();
+    void window_refuses_to_be_maximised();
+    void window_is_a_window_to_assistive_technologies();
     void every_box_and_button_has_a_spoken_name_data();
     void every_box_and_button_has_a_spoken_name();
     void tab_runs_through_the_gross_then_vat_then_net_section();
@@ -78,6 +89,11 @@ private Q_SLOTS:
     void boxes_are_written_in_the_listed_order_data();
     void boxes_are_written_in_the_listed_order();
     void net_amount_whose_gross_overflows_changes_no_box();
+    void every_box_shows_the_start_of_its_new_text_data();
+    void every_box_shows_the_start_of_its_new_text();
+    void a_line_wider_than_its_box_is_whole_in_its_tooltip();
+    void window_at_another_rate_names_it_and_calculates_at_it_data();
+    void window_at_another_rate_names_it_and_calculates_at_it();
     void empty_box_opens_the_real_information_dialog();
 
     void key_filter_lets_through_exactly_backspace_enter_separators_and_digits();
@@ -138,9 +154,10 @@ void WindowTest::controls_have_their_designed_place_size_and_caption_data() {
     QTest::addColumn<QString>("className");
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("caption");
-    QTest::newRow("Label1") << "TLabel" << QRect(24, 8, 83, 16) << "Сумма с НДС";
-    QTest::newRow("Label2") << "TLabel" << QRect(24, 240, 97, 16) << "НДС составляет";
-    QTest::newRow("Label3") << "TLabel" << QRect(24, 120, 96, 16) << "Сумма без НДС";
+    // The labels' size is their text's (labels_are_as_wide_as_their_text).
+    QTest::newRow("Label1") << "TLabel" << QRect(24, 8, 0, 0) << "Сумма с НДС";
+    QTest::newRow("Label2") << "TLabel" << QRect(24, 240, 0, 0) << "НДС составляет";
+    QTest::newRow("Label3") << "TLabel" << QRect(24, 120, 0, 0) << "Сумма без НДС";
     QTest::newRow("Edit1") << "TEdit" << QRect(24, 32, 121, 21) << "";
     QTest::newRow("Button1") << "TButton" << QRect(168, 32, 75, 25) << "OK";
     QTest::newRow("Edit2") << "TEdit" << QRect(24, 72, 377, 21) << "";
@@ -159,7 +176,11 @@ void WindowTest::controls_have_their_designed_place_size_and_caption() {
     QWidget* control = Control(QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(control != nullptr);
     QCOMPARE(QString::fromLatin1(control->metaObject()->className()), className);
-    QCOMPARE(control->geometry(), geometry);
+    const auto place = [control, geometry] {
+        return geometry.isEmpty() ? QRect(control->pos(), QSize(0, 0)) : control->geometry();
+    };
+    const QRect before = place();
+    QCOMPARE(place(), geometry);
     if (auto* label = qobject_cast<TLabel*>(control)) {
         QCOMPARE(QString::fromStdString(label->Caption()), caption);
         QCOMPARE(label->font().family(), QStringLiteral("Arial"));
@@ -173,7 +194,38 @@ void WindowTest::controls_have_their_designed_place_size_and_caption() {
     }
     // Controls keep their place when the user resizes the window.
     form->resize(700, 600);
-    QCOMPARE(control->geometry(), geometry);
+    QCOMPARE(place(), before);
+}
+
+void WindowTest::labels_are_as_wide_as_their_text_data() {
+    QTest::addColumn<QString>("label");
+    // In Liberation Sans 10 pt, Arial's widths, «НДС составляет» takes about
+    // 99 px; its designed 97 px cut the last letter.
+    QTest::addColumn<int>("widthInArial");  // 0: not known
+    QTest::newRow("Label1") << "Label1" << 0;
+    QTest::newRow("Label2") << "Label2" << 99;
+    QTest::newRow("Label3") << "Label3" << 0;
+}
+
+void WindowTest::labels_are_as_wide_as_their_text() {
+    QFETCH(QString, label);
+    QFETCH(int, widthInArial);
+    auto* control = qobject_cast<TLabel*>(Control(label));
+    QVERIFY(control != nullptr);
+    const QFontMetrics metrics(control->font());
+    const int text = metrics.horizontalAdvance(control->text());
+    // The whole text and no more, and its height: the last letter is never
+    // cut, as it was at the designed width of «НДС составляет».
+    QVERIFY2(
+        control->width() >= text && control->width() <= text + 2,
+        qPrintable(QStringLiteral("%1 px for a text of %2 px").arg(control->width()).arg(text)));
+    QVERIFY(control->height() >= metrics.height());
+    QCOMPARE(control->contentsRect().width(), control->width());
+    if (widthInArial != 0 &&
+        QFontInfo(control->font()).family() == QStringLiteral("Liberation Sans")) {
+        QVERIFY2(std::abs(control->width() - widthInArial) <= 1,
+                 qPrintable(QString::number(control->width())));
+    }
 }
 
 void WindowTest::window_has_its_caption_size_frame_and_fonts() {
@@ -188,17 +240,43 @@ void WindowTest::window_has_its_caption_size_frame_and_fonts() {
     // A sizeable frame: nothing pins the size.
     QCOMPARE(form->minimumSize(), QSize(0, 0));
     QCOMPARE(form->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    QCOMPARE(form->font().family(), QStringLiteral("Sans Serif"));
+    // The designed font is mapped to Liberation Sans, whose widths are
+    // Arial's: narrower than the DejaVu Sans that "Sans Serif" would give.
+    QCOMPARE(form->font().family(), QStringLiteral("Liberation Sans"));
+    QVERIFY2(QFontInfo(form->Edit2->font()).family() == QStringLiteral("Liberation Sans"),
+             "fonts-liberation2 is not installed");
     QCOMPARE(form->font().pointSize(), 8);
     QCOMPARE(form->Edit1->font().pointSize(), 8);
+    // At 96 dots per inch the font is as high as the controls are laid out
+    // for, so nothing is scaled.
+    QCOMPARE(form->TextHeight(), form->DesignedTextHeight());
+    QVERIFY(form->findChildren<QScrollBar*>().isEmpty());
 }
 
 void WindowTest::window_opens_centred_on_the_virtual_desktop() {
+    // No window manager tells a frame here, so the designed one, 8 px around
+    // and a 31 px title bar, is centred, and the client area is inside it.
     const QRect desktop = QGuiApplication::primaryScreen()->virtualGeometry();
-    const QPoint expected(desktop.x() + std::max(0, (desktop.width() - 440) / 2),
-                          desktop.y() + std::max(0, (desktop.height() - 415) / 2));
-    QCOMPARE(form->pos(), expected);
+    const QPoint frame(desktop.x() + std::max(0, (desktop.width() - 440) / 2),
+                       desktop.y() + std::max(0, (desktop.height() - 415) / 2));
+    QCOMPARE(form->geometry().topLeft(), frame + QPoint(8, 31));
     QCOMPARE(QApplication::focusWidget(), form->Edit1);
+}
+
+void WindowTest::window_refuses_to_be_maximised() {
+    // As a window manager does that offers maximising whatever the hints.
+    form->setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(!form->windowState().testFlag(Qt::WindowMaximized));
+    QTRY_COMPARE(form->size(), QSize(424, 376));
+    QVERIFY(form->isVisible());
+}
+
+void WindowTest::window_is_a_window_to_assistive_technologies() {
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(form.get());
+    QVERIFY(window != nullptr);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("НДС"));
+    QCOMPARE(window->childCount(), 12);
 }
 
 void WindowTest::every_box_and_button_has_a_spoken_name_data() {
@@ -209,9 +287,11 @@ void WindowTest::every_box_and_button_has_a_spoken_name_data() {
     QTest::newRow("Edit4") << "НДС составляет прописью";
     QTest::newRow("Edit5") << "Сумма без НДС";
     QTest::newRow("Edit6") << "Сумма без НДС прописью";
-    QTest::newRow("Button1") << "Рассчитать от суммы с НДС";
-    QTest::newRow("Button2") << "Закрыть";
-    QTest::newRow("Button3") << "Рассчитать от суммы без НДС";
+    // A button's name begins with its caption, so that "click Close" finds
+    // it, and goes on with what it does.
+    QTest::newRow("Button1") << "OK, рассчитать от суммы с НДС";
+    QTest::newRow("Button2") << "Close, закрыть окно";
+    QTest::newRow("Button3") << "OK, рассчитать от суммы без НДС";
 }
 
 void WindowTest::every_box_and_button_has_a_spoken_name() {
@@ -221,6 +301,10 @@ void WindowTest::every_box_and_button_has_a_spoken_name() {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
     QVERIFY(accessible != nullptr);
     QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (auto* button = qobject_cast<TButton*>(control)) {
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QVERIFY(name.startsWith(QString::fromStdString(button->Caption()) + ","));
+    }
 }
 
 void WindowTest::tab_runs_through_the_gross_then_vat_then_net_section() {
@@ -418,6 +502,141 @@ void WindowTest::net_amount_whose_gross_overflows_changes_no_box() {
     // The window goes on working after the error.
     QTest::mouseClick(form->Button1, Qt::LeftButton);
     QCOMPARE(Texts(), Results1180);
+}
+
+void WindowTest::every_box_shows_the_start_of_its_new_text_data() {
+    QTest::addColumn<int>("input");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("netWords");  // Edit6 afterwards
+    // The net amount reads «семьдесят четыре тысячи…» when the box shows
+    // its end: another amount.
+    QTest::newRow("gross 99999,99") << 1 << "99999,99"
+                                    << "восемьдесят четыре тысячи семьсот сорок пять рублей 75 "
+                                       "копеек";
+    QTest::newRow("gross 1234567,89")
+        << 1 << "1234567,89"
+        << "один миллион сорок шесть тысяч двести сорок три рубля 97 копеек";
+    QTest::newRow("net 987654321012,34")
+        << 5 << "987654321012,34"
+        << "девятьсот восемьдесят семь миллиардов шестьсот пятьдесят четыре миллиона триста "
+           "двадцать одна тысяча двенадцать рублей 34 копейки";
+}
+
+void WindowTest::every_box_shows_the_start_of_its_new_text() {
+    QFETCH(int, input);
+    QFETCH(QString, typed);
+    QFETCH(QString, netWords);
+    // Each box had its cursor at the end of a long text before.
+    for (TEdit* box : Boxes()) {
+        box->setText(QString(200, QLatin1Char('9')));
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    form->repaint();
+    TEdit* entered = input == 1 ? form->Edit1 : form->Edit5;
+    entered->setText(typed);
+    QTest::mouseClick(input == 1 ? form->Button1 : form->Button3, Qt::LeftButton);
+    QCOMPARE(form->Edit6->text(), netWords);
+
+    for (TEdit* box : Boxes()) {
+        const QByteArray name = box->objectName().toLatin1();
+        QVERIFY2(box->cursorPosition() == 0, name.constData());
+        // Painted, the text's first letter is at the box's left edge, where
+        // the cursor at the start of the text stands: the box has not
+        // scrolled to the end.
+        box->repaint();
+        const QRect start = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        QVERIFY2(start.center().x() >= 0 && start.center().x() <= 12,
+                 qPrintable(QStringLiteral("%1: the start of the text is at x = %2")
+                                .arg(box->objectName())
+                                .arg(start.center().x())));
+        // Assistive technologies get the whole line.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(accessible != nullptr && accessible->textInterface() != nullptr);
+        QCOMPARE(
+            accessible->textInterface()->text(0, accessible->textInterface()->characterCount()),
+            box->text());
+    }
+}
+
+void WindowTest::a_line_wider_than_its_box_is_whole_in_its_tooltip() {
+    const auto tooltipOf = [](TEdit* box) {
+        // A tooltip hides a moment after it is told to.
+        QToolTip::hideText();
+        (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); });
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), box->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(box, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    form->Edit1->setText("987654321012,34");
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    // The words lines of 987 654 321 012,34 and its VAT and net amount are
+    // wider than their boxes, the numbers are not.
+    for (TEdit* box : {form->Edit2, form->Edit4, form->Edit6}) {
+        QCOMPARE(tooltipOf(box), box->text());
+    }
+    for (TEdit* box : {form->Edit1, form->Edit3, form->Edit5}) {
+        QCOMPARE(tooltipOf(box), QString());
+    }
+    // The tooltip follows the next write, and an edit, and the box's size.
+    form->Edit1->setText("1180");
+    QTest::mouseClick(form->Button1, Qt::LeftButton);
+    QCOMPARE(tooltipOf(form->Edit2), QString());
+    form->Edit2->setFocus();
+    QTest::keyClick(form->Edit2, Qt::Key_End);
+    QTest::keyClicks(form->Edit2, " and a good many more words that no longer fit in the box");
+    QCOMPARE(tooltipOf(form->Edit2), form->Edit2->text());
+    form->Edit2->resize(1000, form->Edit2->height());
+    QCOMPARE(tooltipOf(form->Edit2), QString());
+    QToolTip::hideText();
+}
+
+void WindowTest::window_at_another_rate_names_it_and_calculates_at_it_data() {
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<int>("rounding");  // nds::Rounding
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::newRow("18 %") << 18 << int(nds::Rounding::Auto) << "НДС"
+                          << "1180" << Results1180;
+    QTest::newRow("22 %") << 22 << int(nds::Rounding::Auto) << "НДС 22\u00A0%"
+                          << "1220"
+                          << QStringList{"1220,00", "одна тысяча двести двадцать рублей 00 копеек",
+                                         "220,00",  "двести двадцать рублей 00 копеек",
+                                         "1000,00", "одна тысяча рублей 00 копеек"};
+    // At 20 % the calculator's rounding leaves 0,09 as 0,07 + 0,01; half-up,
+    // the default there, keeps the sum.
+    QTest::newRow("20 %, default rounding")
+        << 20 << int(nds::Rounding::Auto) << "НДС 20\u00A0%"
+        << "0,09" << QStringList{"0,09", "ноль рублей 09 копеек", "0,02", "ноль рублей 02 копейки",
+                                 "0,07", "ноль рублей 07 копеек"};
+    QTest::newRow("20 %, calculator rounding")
+        << 20 << int(nds::Rounding::Calculator) << "НДС 20\u00A0%"
+        << "0,09" << QStringList{"0,09", "ноль рублей 09 копеек", "0,01", "ноль рублей 01 копейка",
+                                 "0,07", "ноль рублей 07 копеек"};
+    QTest::newRow("0 %") << 0 << int(nds::Rounding::Auto) << "НДС 0\u00A0%"
+                         << "5" << QStringList{"5,00", "пять рублей 00 копеек",
+                                               "0,00", "ноль рублей 00 копеек",
+                                               "5,00", "пять рублей 00 копеек"};
+}
+
+void WindowTest::window_at_another_rate_names_it_and_calculates_at_it() {
+    QFETCH(int, rate);
+    QFETCH(int, rounding);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, boxes);
+    form->SetCalculation(rate, static_cast<nds::Rounding>(rounding));
+    QCOMPARE(form->windowTitle(), caption);
+    QCOMPARE(form->Rate(), rate);
+    QTest::keyClicks(form->Edit1, typed);
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    QCOMPARE(Texts(), boxes);
+    QVERIFY(recorder->Summary().isEmpty());
+
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, form->SetCalculation(101, nds::Rounding::Auto));
+    QVERIFY_THROWS_EXCEPTION(std::invalid_argument, form->SetCalculation(-1, nds::Rounding::Auto));
+    QCOMPARE(form->Rate(), rate);
+    QCOMPARE(form->windowTitle(), caption);
 }
 
 void WindowTest::empty_box_opens_the_real_information_dialog() {

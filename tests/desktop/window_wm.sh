@@ -3,8 +3,10 @@
 #   - its frame, as the window manager draws it (_NET_FRAME_EXTENTS around
 #     the client), centred on the screen within 2 px of
 #     ((screen - frame) div 2);
-#   - no maximise action (so no maximise button) but a sizeable frame, and
-#     minimise and close, as _NET_WM_ALLOWED_ACTIONS has them;
+#   - a sizeable frame with minimise and close, as _NET_WM_ALLOWED_ACTIONS
+#     has them, and no maximise: no such action under xfwm4, and under
+#     openbox, which offers it to every sizeable window, a request that
+#     leaves the window where it was;
 #   - the Information dialog wide enough for its title.
 # Usage: window_wm.sh NDS_CALC LOCALE_DIR openbox|xfwm4
 # Exit status: 0 passed, 77 no X server available (skipped), anything else failed.
@@ -60,12 +62,30 @@ else
 fi
 
 actions=$(timeout 5 xprop -id "$window" -notype _NET_WM_ALLOWED_ACTIONS 2>/dev/null || true)
-for action in MAXIMIZE_HORZ MAXIMIZE_VERT; do
-    case "$actions" in
-    *"_NET_WM_ACTION_$action"*) softFail "$wm offers $action, so a maximise button: $actions" ;;
-    *) echo "ok: $wm: no $action" ;;
-    esac
-done
+if [ "$wm" = openbox ]; then
+    # openbox offers maximising to every window whose size is not fixed, and
+    # a fixed size would take the sizeable frame away; so the window refuses
+    # to be maximised instead. Asked as the button asks, it stays as it was.
+    requireTools wmctrl
+    before=$(clientGeometry "$window")
+    timeout 5 wmctrl -i -r "$window" -b add,maximized_vert,maximized_horz
+    sleep 0.5
+    lastGeometry=
+    waitUntil resting || fail "the window does not come to rest after a maximise request"
+    after=$(clientGeometry "$window")
+    if [ "$after" = "$before" ]; then
+        echo "ok: $wm: a maximise request leaves the window at $after"
+    else
+        softFail "$wm: a maximise request moved the window from $before to $after"
+    fi
+else
+    for action in MAXIMIZE_HORZ MAXIMIZE_VERT; do
+        case "$actions" in
+        *"_NET_WM_ACTION_$action"*) softFail "$wm offers $action, so a maximise button: $actions" ;;
+        *) echo "ok: $wm: no $action" ;;
+        esac
+    done
+fi
 for action in RESIZE MINIMIZE CLOSE; do
     case "$actions" in
     *"_NET_WM_ACTION_$action"*) echo "ok: $wm: $action allowed" ;;

@@ -2,11 +2,19 @@
 // that none passes through Qt code on its way there), which key presses count
 // as typed characters, the message boxes, and the centring.
 
+#include <QAction>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QImage>
 #include <QInputMethodEvent>
+#include <QLocale>
+#include <QMenu>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QTranslator>
 #include <QtTest>
 
+#include <memory>
 #include <stdexcept>
 
 #include "GuiTestSupport.h"
@@ -39,6 +47,16 @@ enum class Raise { Nothing, Abort, Overflow, InvalidOp, ConvertError, Standard, 
 QString Error(const char* text) {
     return MessageBoxRecorder::Line(TMessageKind::Error, QStringLiteral("Подсчет НДС"),
                                     QString::fromUtf8(text));
+}
+
+// What a title bar needs for title to show whole beside its buttons, in the
+// bold title fonts of openbox and xfwm4 (sans bold, 8 and 9 pt): 172 px cut
+// "Information" under openbox.
+int TitleBarWidth(const QString& title) {
+    QFont font = QApplication::font();
+    font.setPointSize(10);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(title) + 100;
 }
 
 // A form class with handlers of its own, as a Designer form has.
@@ -94,8 +112,14 @@ private Q_SLOTS:
     void delete_with_its_x11_text_types_nothing();
     void desktop_center_position_data();
     void desktop_center_position();
+    void scale_length_rounds_halves_away_from_zero();
+    void only_a_form_with_the_button_can_be_maximised_data();
+    void only_a_form_with_the_button_can_be_maximised();
+    void a_box_knows_whether_its_text_shows_whole();
+    void label_is_as_large_as_its_text_while_auto_sized();
     void message_dialog_is_modal_with_one_ok_that_enter_and_esc_press_data();
     void message_dialog_is_modal_with_one_ok_that_enter_and_esc_press();
+    void toolkit_texts_follow_the_language_and_the_dialogs_stay_english();
     void uncaught_exception_opens_the_application_error_box();
 };
 
@@ -408,6 +432,123 @@ void PlatformGuiTest::desktop_center_position() {
     QFETCH(QRect, desktop);
     QFETCH(QPoint, topLeft);
     QCOMPARE(DesktopCenterPosition(desktop, QSize(440, 415)), topLeft);
+    // The client area inside the designed frame, and inside openbox's
+    // (1 px borders, a 20 px title bar, a 5 px handle), whose outer size is
+    // 426 x 401.
+    QCOMPARE(DesktopCenterClientPosition(desktop, QSize(424, 376), QMargins(8, 31, 8, 8)),
+             topLeft + QPoint(8, 31));
+    const QPoint openbox = DesktopCenterPosition(desktop, QSize(426, 401)) + QPoint(1, 20);
+    QCOMPARE(DesktopCenterClientPosition(desktop, QSize(424, 376), QMargins(1, 20, 1, 5)), openbox);
+}
+
+void PlatformGuiTest::scale_length_rounds_halves_away_from_zero() {
+    struct Case {
+        int value, numerator, denominator, result;
+    };
+    const Case cases[] = {
+        {377, 12, 12, 377},
+        {377, 23, 12, 723},
+        {24, 17, 12, 34},
+        {21, 17, 12, 30},
+        {6, 1, 4, 2},
+        {-6, 1, 4, -2},
+        {5, 1, 4, 1},
+        {-5, 1, 4, -1},
+        {7, -1, 2, -4},
+        {0, 23, 12, 0},
+        // No overflow on the way: the product 6e9 does not fit an int.
+        {2000000000, 3, 4, 1500000000},
+    };
+    for (const Case& c : cases) {
+        QVERIFY2(
+            ScaleLength(c.value, c.numerator, c.denominator) == c.result,
+            qPrintable(
+                QStringLiteral("%1 * %2 / %3").arg(c.value).arg(c.numerator).arg(c.denominator)));
+    }
+}
+
+void PlatformGuiTest::only_a_form_with_the_button_can_be_maximised_data() {
+    QTest::addColumn<bool>("withButton");
+    QTest::newRow("system menu, minimise and maximise") << true;
+    QTest::newRow("system menu and minimise") << false;
+}
+
+void PlatformGuiTest::only_a_form_with_the_button_can_be_maximised() {
+    QFETCH(bool, withButton);
+    TForm form;
+    TForm::TBorderIcons icons = {TForm::biSystemMenu, TForm::biMinimize};
+    if (withButton) {
+        icons |= TForm::biMaximize;
+    }
+    form.setBorderIcons(icons);
+    QCOMPARE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint), withButton);
+    form.resize(200, 100);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    // As a window manager does that offers maximising whatever the hints.
+    form.setWindowState(Qt::WindowMaximized);
+    QTest::qWait(50);
+    QCOMPARE(form.windowState().testFlag(Qt::WindowMaximized), withButton);
+    QVERIFY(form.isVisible());
+}
+
+void PlatformGuiTest::a_box_knows_whether_its_text_shows_whole() {
+    // The truth is what the box shows: a text that fits shows the same with
+    // the cursor at its start and at its end; one that does not scrolls.
+    QWidget window;
+    window.setFont(QFont(QStringLiteral("Liberation Sans"), 8));
+    auto* box = new TEdit(&window);
+    box->setGeometry(24, 72, 377, 21);
+    box->setFocusPolicy(Qt::NoFocus);  // no blinking cursor in the pictures
+    window.resize(424, 120);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QString line = QStringLiteral(
+        "девятьсот восемьдесят семь миллиардов шестьсот пятьдесят четыре миллиона "
+        "триста двадцать одна тысяча двенадцать рублей 34 копейки");
+    int whole = 0;
+    int cut = 0;
+    for (qsizetype length = 30; length <= line.size(); ++length) {
+        const QString text = line.left(length);
+        box->setText(text);
+        box->setCursorPosition(0);
+        const QImage start = box->grab().toImage();
+        box->setCursorPosition(static_cast<int>(length));
+        const QImage end = box->grab().toImage();
+        const bool shownWhole = start == end;
+        QVERIFY2(box->Fits(text) == shownWhole, qPrintable(QStringLiteral("%1 characters: shown %2")
+                                                               .arg(length)
+                                                               .arg(shownWhole ? "whole" : "cut")));
+        ++(shownWhole ? whole : cut);
+    }
+    QVERIFY(whole > 0 && cut > 0);
+}
+
+void PlatformGuiTest::label_is_as_large_as_its_text_while_auto_sized() {
+    QWidget window;
+    auto* label = new TLabel(&window);
+    label->setFont(QFont(QStringLiteral("Arial"), 10));
+    label->setGeometry(24, 240, 97, 16);
+    const auto fitsText = [label] {
+        const QFontMetrics metrics(label->font());
+        const int text = metrics.horizontalAdvance(label->text());
+        return label->pos() == QPoint(24, 240) && label->width() >= text &&
+               label->width() <= text + 2 && label->height() >= metrics.height() &&
+               label->height() <= metrics.lineSpacing() + 2;
+    };
+    label->SetCaption("НДС составляет");
+    QVERIFY(fitsText());
+    const int wide = label->width();
+    label->SetCaption("НДС");
+    QVERIFY(fitsText());
+    QVERIFY(label->width() < wide);
+    label->setFont(QFont(QStringLiteral("Arial"), 20));
+    QVERIFY(fitsText());
+    // Without AutoSize the label keeps the size it is given.
+    label->setAutoSize(false);
+    label->resize(50, 16);
+    label->SetCaption("НДС составляет");
+    QCOMPARE(label->size(), QSize(50, 16));
 }
 
 void PlatformGuiTest::message_dialog_is_modal_with_one_ok_that_enter_and_esc_press_data() {
@@ -453,6 +594,48 @@ void PlatformGuiTest::message_dialog_is_modal_with_one_ok_that_enter_and_esc_pre
     const QPoint offCentre =
         box.Frame.center() - QGuiApplication::primaryScreen()->geometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 2, "the box is not centred on the primary screen");
+    QVERIFY2(box.Frame.width() >= TitleBarWidth(title),
+             qPrintable(QString::number(box.Frame.width())));
+}
+
+void PlatformGuiTest::toolkit_texts_follow_the_language_and_the_dialogs_stay_english() {
+    const auto menuTexts = [] {
+        TEdit edit;
+        edit.setText(QStringLiteral("12,5"));
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (const QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                texts << action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&'));
+            }
+        }
+        return texts;
+    };
+    const QStringList before = menuTexts();
+    {
+        const std::unique_ptr<QTranslator> russian =
+            InstallToolkitTranslation(QLocale(QLocale::Russian, QLocale::Russia));
+        QVERIFY2(russian != nullptr,
+                 "Qt has no Russian translation here (Debian package qt6-translations-l10n)");
+        const QStringList translated = menuTexts();
+        QCOMPARE(translated.size(), before.size());
+        QVERIFY2(!translated.contains(QStringLiteral("Undo")) &&
+                     !translated.contains(QStringLiteral("Copy")) &&
+                     translated.first().contains(QRegularExpression(QStringLiteral("[а-яА-Я]"))),
+                 qPrintable(translated.join(", ")));
+
+        // The dialogs keep their English title and button.
+        ModalBoxCloser closer(Qt::Key_Escape);
+        ShowMessageDialog(TMessageKind::Information, "Введите число!");
+        QVERIFY(closer.Box().has_value());
+        QCOMPARE(closer.Box()->Title, QStringLiteral("Information"));
+        QCOMPARE(closer.Box()->Buttons, QStringList{"OK"});
+        // The short text leaves the title to set the width.
+        QVERIFY2(closer.Box()->Frame.width() >= TitleBarWidth("Information"),
+                 qPrintable(QString::number(closer.Box()->Frame.width())));
+    }
+    // Gone with its object.
+    QCOMPARE(menuTexts(), before);
 }
 
 void PlatformGuiTest::uncaught_exception_opens_the_application_error_box() {

@@ -1,0 +1,168 @@
+#include "app/CommandLine.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr int ExitUsage = 2;
+
+constexpr const char* HelpText = R"(The «Подсчет НДС» window: a Russian VAT (НДС) calculator.
+Type an amount with VAT (gross) or without VAT (net) and press OK or Enter:
+the window shows the amount with VAT, without VAT and the VAT, each as a
+number and in Russian words.
+Usage: nds-calc [OPTIONS]
+
+Options:
+  -h,--help                   Print this help message and exit
+  --rate PERCENT              VAT rate, a whole number from 0 to 100; default 18
+  --rounding calculator|half-up
+                              Rounding; default calculator at 18 %, else half-up
+  --version                   Display program version information and exit
+
+Rounding:
+  calculator  The arithmetic of the calculator window: the amount is read as
+              a binary floating-point number and rounded to kopecks on its
+              binary value, ties to even.
+  half-up     Exact decimal arithmetic: each amount is rounded to kopecks,
+              halves away from zero, and gross = net + VAT always.
+  Without --rounding: calculator at the standard rate of 18 %, half-up at
+  every other rate. The caption of the window names any rate other than
+  18 %: "НДС 22 %".
+
+The decimal separator is the locale's. Qt's own options (-style,
+-stylesheet, -platform, -display, ...) are accepted too.
+
+Exit status:
+  0  the window was closed, or after --help and --version
+  2  usage error; no window was opened
+)";
+
+// Qt's own options, which its application object takes from the command line
+// when it starts: those of QGuiApplication, QApplication and the X11
+// platform. Each with a value unless listed among the flags.
+constexpr std::array<const char*, 17> ToolkitOptionsWithValue = {
+    "platform",        "platformpluginpath",
+    "platformtheme",   "plugin",
+    "qmljsdebugger",   "geometry",
+    "qwindowgeometry", "title",
+    "qwindowtitle",    "icon",
+    "qwindowicon",     "session",
+    "style",           "stylesheet",
+    "display",         "name",
+    "visual",
+};
+constexpr std::array<const char*, 5> ToolkitFlags = {"reverse", "widgetcount", "testability",
+                                                     "nograb", "dograb"};
+
+struct RoundingWord {
+    std::string_view Text;
+    nds::Rounding Value;
+};
+constexpr std::array<RoundingWord, 2> RoundingWords{{
+    {"calculator", nds::Rounding::Calculator},
+    {"half-up", nds::Rounding::HalfUp},
+}};
+
+int UsageError(std::ostream& err, const std::string& message) {
+    err << "nds-calc: " << message << "\nRun with --help for more information.\n";
+    err.flush();
+    return ExitUsage;
+}
+
+// Exactly a whole number from 0 to 100, digits only: neither a sign, nor
+// spaces, nor "010" read as anything but ten.
+std::optional<int> ReadRate(const QString& text) {
+    if (text.isEmpty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](QChar c) {
+            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        })) {
+        return std::nullopt;
+    }
+    const int rate = text.toInt();
+    return rate <= 100 ? std::optional<int>(rate) : std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std::ostream& out,
+                                          std::ostream& err, TWindowOptions& options) {
+    options = TWindowOptions{};
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+
+    QCommandLineParser parser;
+    // Qt's options are words after a single dash: "-stylesheet" is one
+    // option, not seven letters.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption rate(QStringLiteral("rate"), QString(), QStringLiteral("PERCENT"));
+    const QCommandLineOption rounding(QStringLiteral("rounding"), QString(),
+                                      QStringLiteral("calculator|half-up"));
+    parser.addOptions({help, version, rate, rounding});
+    for (const char* name : ToolkitOptionsWithValue) {
+        QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
+    for (const char* name : ToolkitFlags) {
+        QCommandLineOption toolkit(QString::fromLatin1(name));
+        toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(toolkit);
+    }
+
+    if (!parser.parse(arguments)) {
+        return UsageError(err, parser.errorText().toStdString());
+    }
+    if (!parser.positionalArguments().isEmpty()) {
+        return UsageError(err, "unexpected argument '" +
+                                   parser.positionalArguments().constFirst().toStdString() +
+                                   "'; nds-calc takes options only");
+    }
+    if (parser.isSet(help)) {
+        out << HelpText;
+        out.flush();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out << "nds-calc " NDS_VERSION "\n";
+        out.flush();
+        return 0;
+    }
+    for (const QCommandLineOption* option : {&rate, &rounding}) {
+        if (parser.values(*option).size() > 1) {
+            return UsageError(err, "--" + option->names().constFirst().toStdString() +
+                                       " is given more than once");
+        }
+    }
+    if (parser.isSet(rate)) {
+        const QString text = parser.value(rate);
+        const std::optional<int> value = ReadRate(text);
+        if (!value) {
+            return UsageError(err, "--rate: the rate must be a whole number from 0 to 100, not '" +
+                                       text.toStdString() + "'");
+        }
+        options.Rate = *value;
+    }
+    if (parser.isSet(rounding)) {
+        const std::string text = parser.value(rounding).toStdString();
+        const auto* found =
+            std::find_if(RoundingWords.begin(), RoundingWords.end(),
+                         [&text](const RoundingWord& word) { return word.Text == text; });
+        if (found == RoundingWords.end()) {
+            return UsageError(err, "--rounding: '" + text + "' is not one of calculator half-up");
+        }
+        options.Rounding = found->Value;
+    }
+    return std::nullopt;
+}
