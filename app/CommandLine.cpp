@@ -78,18 +78,6 @@ int UsageError(std::ostream& err, const std::string& message) {
     return ExitUsage;
 }
 
-// Exactly a whole number from 0 to 100, digits only: neither a sign, nor
-// spaces, nor "010" read as anything but ten.
-std::optional<int> ReadRate(const QString& text) {
-    if (text.isEmpty() || text.size() > 3 || !std::all_of(text.begin(), text.end(), [](QChar c) {
-            return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        })) {
-        return std::nullopt;
-    }
-    const int rate = text.toInt();
-    return rate <= 100 ? std::optional<int>(rate) : std::nullopt;
-}
-
 }  // namespace
 
 std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std::ostream& out,
@@ -147,7 +135,7 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
     }
     if (parser.isSet(rate)) {
         const QString text = parser.value(rate);
-        const std::optional<int> value = ReadRate(text);
+        const std::optional<int> value = nds::ParseRate(text.toStdString());
         if (!value) {
             return UsageError(err, "--rate: the rate must be a whole number from 0 to 100, not '" +
                                        text.toStdString() + "'");

@@ -81,22 +81,11 @@ CLI::Validator WordOf(const std::array<Word<Enum>, N>& words) {
 CLI::Validator ReadRate(int& rate) {
     return CLI::Validator(
         [&rate](const std::string& text) -> std::string {
-            const char* first = text.data();
-            const char* last = first + text.size();
-            int value = -1;
-            const bool digitsOnly = !text.empty() && std::all_of(first, last, [](char c) {
-                return c >= '0' && c <= '9';
-            });
-            if (digitsOnly) {
-                const auto [end, error] = std::from_chars(first, last, value);
-                if (error != std::errc() || end != last) {
-                    value = -1;
-                }
-            }
-            if (value < 0 || value > 100) {
+            const std::optional<int> value = nds::ParseRate(text);
+            if (!value) {
                 return "the rate must be a whole number from 0 to 100, not '" + text + "'";
             }
-            rate = value;
+            rate = *value;
             return {};
         },
         "");

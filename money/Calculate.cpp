@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <charconv>
 #include <stdexcept>
 
 #include "money/Detail.h"
@@ -86,6 +88,22 @@ Error CalculateDecimal(std::string_view text, const Options& options, std::strin
 }
 
 }  // namespace
+
+std::optional<int> ParseRate(std::string_view text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const bool digitsOnly =
+        !text.empty() && std::all_of(first, last, [](char c) { return c >= '0' && c <= '9'; });
+    int rate = 0;
+    if (!digitsOnly) {
+        return std::nullopt;
+    }
+    const auto [end, error] = std::from_chars(first, last, rate);
+    if (error != std::errc() || end != last || rate > 100) {
+        return std::nullopt;
+    }
+    return rate;
+}
 
 Rounding EffectiveRounding(Rounding rounding, int rate) {
     if (rounding != Rounding::Auto) {

@@ -5,6 +5,7 @@
 // built from.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -57,6 +58,11 @@ struct Options {
     Rounding rounding = Rounding::Auto;
     Style style = Style::Plain;  // of the three words lines
 };
+
+// Reads a rate as a person writes it on a command line: exactly a whole
+// number from 0 to 100, digits only, so neither a sign, nor spaces, nor "010"
+// read as anything but ten. Nothing for any other text.
+NDS_API std::optional<int> ParseRate(std::string_view text);
 
 // Returns the rounding that Auto stands for at a rate, or rounding itself.
 NDS_API Rounding EffectiveRounding(Rounding rounding, int rate);

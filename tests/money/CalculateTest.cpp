@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -223,6 +224,18 @@ TEST(calculate, is_the_composition_of_the_library_functions) {
     }
     // The texts must reach the arithmetic, not only the error paths.
     EXPECT_GT(calculated, 20'000);
+}
+
+TEST(parse_rate, takes_exactly_a_whole_percent_written_in_digits) {
+    const std::pair<std::string_view, std::optional<int>> cases[] = {
+        {"0", 0},    {"18", 18},  {"100", 100},        {"010", 10},      {"0005", 5}, {"101", {}},
+        {"", {}},    {"-1", {}},  {"+5", {}},          {" 5", {}},       {"5 ", {}},  {"5.0", {}},
+        {"1e1", {}}, {"abc", {}}, {"99999999999", {}}, {"\xD9\xA1", {}},
+    };
+    for (const auto& [text, rate] : cases) {
+        SCOPED_TRACE(std::string(text));
+        EXPECT_EQ(nds::ParseRate(text), rate);
+    }
 }
 
 }  // namespace
