@@ -42,9 +42,6 @@ int main(int argc, char* argv[]) {
 
     TApplication application(argc, argv);
     Application->Initialize();
-    // After the toolkit is up: its plugins load while it starts, and the
-    // kopecks depend on the x87 precision being right when a calculation runs.
-    nds::InitFloatingPointMode();
     // Read from the environment's locale, not from the process locale that the
     // toolkit has just set, so the order does not matter; done once, here.
     InitDecimalSeparator();

@@ -165,7 +165,6 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    nds::InitFloatingPointMode();
     if (!InitBenchmarks(argc, argv)) {
         return 1;
     }

@@ -30,7 +30,6 @@
 
 #include "app/Unit1.h"
 #include "bench/BenchSupport.h"
-#include "nds/float_mode.h"
 #include "nds/words.h"
 #include "platform/gui/Application.h"
 #include "platform/gui/Dialogs.h"
@@ -377,7 +376,6 @@ int main(int argc, char** argv) {
     }
     TApplication application(argc, argv);
     Application->Initialize();
-    nds::InitFloatingPointMode();
     Application->SetTitle("Подсчет НДС");
     Application->CreateForm(Form1);
     if (wordsFit) {

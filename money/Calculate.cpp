@@ -2,6 +2,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "lib/extended/Extended.h"
+#include "lib/text/ReadNumber.h"
 #include "money/Detail.h"
 #include "nds/nds.h"
 
@@ -36,8 +38,8 @@ void Fail(Result& result, Error error) {
 Error ReadEntered(std::string_view text, char separator, std::string& normalised,
                   MoneyAmount& entered) {
     detail::NormaliseAmountText(text, separator, normalised);
-    long double parsed = 0;
-    if (!TryTextToFloat(normalised, separator, parsed)) {
+    detail::Extended parsed;
+    if (!detail::ReadExtended(normalised, separator, parsed)) {
         // The message goes by the normalised text: "  " is as empty as "".
         return normalised.empty() ? Error::Empty : Error::BadFormat;
     }
@@ -45,10 +47,9 @@ Error ReadEntered(std::string_view text, char separator, std::string& normalised
     if (!detail::TryStoreDouble(parsed, value)) {
         return Error::Overflow;
     }
-    if (!detail::FitsRubles(value)) {
+    if (!detail::SplitDouble(value, entered.Rubles, entered.Kopecks)) {
         return Error::InvalidOp;
     }
-    entered = SplitAmount(value);
     return Error::None;
 }
 
@@ -78,7 +79,7 @@ Error CalculateDecimal(std::string_view text, const Options& options, std::strin
     detail::NormaliseAmountText(text, options.decimalSeparator, normalised);
     MoneyAmount entered;
     bool negative = false;
-    unsigned __int128 magnitude = 0;
+    detail::Uint128 magnitude = 0;
     if (const Error error =
             detail::ReadHalfUp(normalised, options.decimalSeparator, entered, negative, magnitude);
         error != Error::None) {

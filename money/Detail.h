@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/extended/Uint128.h"
 #include "nds/nds.h"
 
 namespace nds::detail {
@@ -30,29 +31,27 @@ void AppendAmountInWords(std::string& line, const MoneyAmount& amount);
 // space removed into normalised.
 void NormaliseAmountText(std::string_view text, char separator, std::string& normalised);
 
-// Stores an extended value as a double, rounding to nearest; false when it is
-// beyond the range of a double.
-bool TryStoreDouble(long double value, double& stored);
-
-// True when SplitAmount can split the value: its magnitude lies below 2^63.
-bool FitsRubles(double value);
-
 // Reads a normalised text as an exact decimal rounded to kopecks, halves
 // away from zero: its sign, its magnitude in kopecks and the amount. Fails
-// with Empty or BadFormat by the grammar of TryTextToFloat, and with
-// InvalidOp from 2^63 rubles.
+// with Empty or BadFormat by the grammar of the calculator's reading, with
+// BadFormat too where that reading finds the text beyond the extended range,
+// and with InvalidOp from 2^63 rubles.
 Error ReadHalfUp(std::string_view normalised, char separator, MoneyAmount& entered, bool& negative,
-                 unsigned __int128& magnitude);
+                 Uint128& magnitude);
 
 // The half-up calculation from an entered magnitude in kopecks: the VAT is
 // rounded to kopecks halves away from zero and the third amount is the
 // difference or the sum, so gross = net + VAT. InvalidOp when the gross
 // reaches 2^63 rubles.
-Error CalculateHalfUp(bool negative, unsigned __int128 entered, Direction direction, int rate,
+Error CalculateHalfUp(bool negative, Uint128 entered, Direction direction, int rate,
                       VatAmounts& amounts);
 
 // Appends AmountInWords(amount, style, separator) to line.
 void AppendAmountInWords(std::string& line, const MoneyAmount& amount, Style style, char separator);
+
+// Returns the message of EConvertError for a text that is not a number:
+// "'<text>' is not a valid floating point value".
+std::string InvalidFloatMessage(std::string_view text);
 
 // Throws std::invalid_argument unless the rate is a whole percent from 0 to
 // 100.

@@ -1,44 +1,28 @@
 #include "nds/money.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 
+#include "lib/extended/Extended.h"
+#include "lib/text/ReadNumber.h"
 #include "money/Detail.h"
 #include "nds/exceptions.h"
-#include "nds/text_to_float.h"
 
 namespace nds {
 
 namespace {
 
-// 2^63: the first magnitude that a signed 64-bit integer cannot hold.
-constexpr long double TwoPow63 = 9223372036854775808.0L;
+using detail::Extended;
+using detail::ExtendedFromDouble;
+using detail::ExtendedFromInt;
 
-// The smallest extended magnitude that rounds beyond the largest double:
-// DBL_MAX plus half an ulp (the midpoint rounds to even, i.e. up to 2^1024).
-constexpr long double DoubleOverflowThreshold = 0x1.fffffffffffff8p1023L;
-
-double StoreDouble(long double value) {
+double StoreDouble(const Extended& value) {
     double stored = 0;
     if (!detail::TryStoreDouble(value, stored)) {
         throw EOverflow();
     }
     return stored;
-}
-
-// Rounds an extended value of magnitude below 2^63 to the nearest integer,
-// ties to even, without depending on the current rounding mode.
-std::int64_t RoundHalfEven(long double value) {
-    const long double whole = std::trunc(value);
-    const long double rest = value - whole;  // exact: both share the exponent range
-    auto result = static_cast<std::int64_t>(whole);
-    const long double half = 0.5L;
-    if (std::fabs(rest) > half || (std::fabs(rest) == half && result % 2 != 0)) {
-        result += rest < 0 ? -1 : 1;
-    }
-    return result;
 }
 
 bool IsNegative(const MoneyAmount& amount) {
@@ -65,20 +49,12 @@ void NormaliseAmountText(std::string_view text, char separator, std::string& nor
     normalised.resize(static_cast<std::size_t>(out - normalised.data()));
 }
 
-bool TryStoreDouble(long double value, double& stored) {
-    // The range is checked first: converting an out-of-range value is
-    // undefined behaviour.
-    if (std::fabs(value) >= DoubleOverflowThreshold) {
-        return false;
-    }
-    stored = static_cast<double>(value);
-    return true;
-}
-
-bool FitsRubles(double value) {
-    // Written so that a NaN fails too. The range is symmetric, so -2^63 is
-    // refused as 2^63 is.
-    return std::fabs(static_cast<long double>(value)) < TwoPow63;
+std::string InvalidFloatMessage(std::string_view text) {
+    // Built by concatenation: the user's text is data, never a format string.
+    std::string message;
+    message.reserve(text.size() + 40);
+    message.append("'").append(text).append("' is not a valid floating point value");
+    return message;
 }
 
 void CheckRate(int rate) {
@@ -104,9 +80,9 @@ void AppendKopeckText(std::string& text, std::int64_t kopecks) {
 
 double ParseAmountText(std::string_view text, std::string& normalised, char separator) {
     detail::NormaliseAmountText(text, separator, normalised);
-    long double value = 0;
-    if (!TryTextToFloat(normalised, separator, value)) {
-        throw EConvertError(InvalidFloatMessage(normalised));
+    Extended value;
+    if (!detail::ReadExtended(normalised, separator, value)) {
+        throw EConvertError(detail::InvalidFloatMessage(normalised));
     }
     // Rounded twice, first to extended and then to double, as the amount is
     // stored.
@@ -114,32 +90,16 @@ double ParseAmountText(std::string_view text, std::string& normalised, char sepa
 }
 
 MoneyAmount SplitAmount(double value) {
-    // The range check comes before the truncation; a magnitude of 2^63 or
-    // more (or a NaN) has no signed 64-bit integer.
-    if (!detail::FitsRubles(value)) {
-        throw EInvalidOp();
-    }
     MoneyAmount amount;
-    amount.Rubles = static_cast<std::int64_t>(value);  // truncation toward zero
-    // Both steps are exact in extended precision: the fraction of a double
-    // has at most 53 significant bits, times 100 at most 60. So the rounding
-    // below sees the double's true binary value (0.005 lies above the half).
-    const long double difference = static_cast<long double>(value) - amount.Rubles;
-    const long double product = difference * 100.0L;
-    amount.Kopecks = RoundHalfEven(product);
-    if (amount.Kopecks == 100) {
-        amount.Kopecks = 0;
-        ++amount.Rubles;
-    } else if (amount.Kopecks == -100) {
-        amount.Kopecks = 0;
-        --amount.Rubles;
+    if (!detail::SplitDouble(value, amount.Rubles, amount.Kopecks)) {
+        throw EInvalidOp();  // 2^63 rubles or more, or not a number
     }
     return amount;
 }
 
 double AmountValue(const MoneyAmount& amount) {
-    const long double kopecks = static_cast<long double>(amount.Kopecks) / 100.0L;
-    return StoreDouble(static_cast<long double>(amount.Rubles) + kopecks);
+    const Extended kopecks = Divide(ExtendedFromInt(amount.Kopecks), ExtendedFromInt(100));
+    return StoreDouble(Add(ExtendedFromInt(amount.Rubles), kopecks));
 }
 
 std::string KopeckText(std::int64_t kopecks) {
@@ -170,14 +130,14 @@ double VatFromGross(double gross, int rate) {
     detail::CheckRate(rate);
     // Divide first, multiply second, both in extended precision; the other
     // order can differ in the last bit.
-    const long double quotient = static_cast<long double>(gross) / (100.0L + rate);
-    return StoreDouble(quotient * static_cast<long double>(rate));
+    const Extended quotient = Divide(ExtendedFromDouble(gross), ExtendedFromInt(100 + rate));
+    return StoreDouble(Multiply(quotient, ExtendedFromInt(rate)));
 }
 
 double GrossFromNet(double net, int rate) {
     detail::CheckRate(rate);
-    const long double product = static_cast<long double>(net) * (100.0L + rate);
-    return StoreDouble(product / 100.0L);
+    const Extended product = Multiply(ExtendedFromDouble(net), ExtendedFromInt(100 + rate));
+    return StoreDouble(Divide(product, ExtendedFromInt(100)));
 }
 
 VatAmounts CalculateFromGross(const MoneyAmount& entered, int rate) {
@@ -185,7 +145,7 @@ VatAmounts CalculateFromGross(const MoneyAmount& entered, int rate) {
     const double vat = VatFromGross(gross, rate);
     const MoneyAmount vatAmount = SplitAmount(vat);
     // The net is the gross less the unrounded VAT, not less the VAT amount.
-    const double net = StoreDouble(static_cast<long double>(gross) - vat);
+    const double net = StoreDouble(Subtract(ExtendedFromDouble(gross), ExtendedFromDouble(vat)));
     return {entered, SplitAmount(net), vatAmount};
 }
 
@@ -194,7 +154,7 @@ VatAmounts CalculateFromNet(const MoneyAmount& entered, int rate) {
     const double gross = GrossFromNet(net, rate);
     const MoneyAmount grossAmount = SplitAmount(gross);
     // The VAT is the unrounded gross less the net.
-    const double vat = StoreDouble(static_cast<long double>(gross) - net);
+    const double vat = StoreDouble(Subtract(ExtendedFromDouble(gross), ExtendedFromDouble(net)));
     return {grossAmount, entered, SplitAmount(vat)};
 }
 

@@ -64,11 +64,6 @@ Outcome Fail(const char* what) noexcept {
 
 Outcome RunCalculation(std::string_view amount, const nds::Options& options) noexcept {
     try {
-        // The binary rounding needs the x87 unit's extended precision; a
-        // library loaded into the same backend may have lowered it.
-        if (!nds::FloatingPointModeIsExtended()) {
-            nds::InitFloatingPointMode();
-        }
         nds::Calculate(amount, options, result);
         return result.ok() ? Outcome::Done : Outcome::Failed;
     } catch (const std::bad_alloc&) {
@@ -90,7 +85,7 @@ Outcome RunWords(std::string_view amount, nds::Style style) noexcept {
         nds::detail::NormaliseAmountText(amount, ',', normalised);
         nds::MoneyAmount entered;
         bool negative = false;
-        unsigned __int128 magnitude = 0;
+        nds::detail::Uint128 magnitude = 0;
         result.error = nds::detail::ReadHalfUp(normalised, ',', entered, negative, magnitude);
         if (result.error != nds::Error::None) {
             result.message.assign(nds::Message(result.error));

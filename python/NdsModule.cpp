@@ -236,39 +236,6 @@ std::string IntText(const py::int_& number) {
     return DecimalText(py::reinterpret_borrow<py::object>(decimalType)(number));
 }
 
-// The calculator rounding's kopecks depend on the x87 control word: its
-// precision and its rounding. Python starts with the right ones, but the
-// process and the thread are the host's, and an extension or a ctypes call
-// may have changed them; so they are set for the calculation and put back
-// after it, leaving the host what it chose. When they are already right,
-// which is nearly always, this costs two reads of the control word. MXCSR,
-// the SSE unit's modes, is left alone: the library's floating-point
-// arithmetic is all on the x87 unit (the tests calculate under an upward
-// rounding mode, which fesetround sets in both units).
-class FloatingPointModeScope {
-public:
-    FloatingPointModeScope() {
-        asm volatile("fnstcw %0" : "=m"(savedControlWord_) : : "memory");
-        if (!nds::FloatingPointModeIsExtended()) {
-            nds::InitFloatingPointMode();
-            restore_ = true;
-        }
-    }
-
-    ~FloatingPointModeScope() {
-        if (restore_) {
-            asm volatile("fldcw %0" : : "m"(savedControlWord_) : "memory");
-        }
-    }
-
-    FloatingPointModeScope(const FloatingPointModeScope&) = delete;
-    FloatingPointModeScope& operator=(const FloatingPointModeScope&) = delete;
-
-private:
-    std::uint16_t savedControlWord_ = 0;
-    bool restore_ = false;
-};
-
 Amount ToAmount(nds::AmountTexts& texts) {
     return Amount{std::move(texts.number), std::move(texts.words), texts.value.Rubles,
                   texts.value.Kopecks};
@@ -346,10 +313,7 @@ PyObject* CalculateFunction(PyObject* /*self*/, PyObject* args, PyObject* kwargs
         // than a hand-over of the GIL to another thread and back, and a busy
         // thread would keep it for up to the switch interval (5 ms) each time.
         nds::Result result;
-        {
-            const FloatingPointModeScope mode;
-            nds::Calculate(text, options, result);
-        }
+        nds::Calculate(text, options, result);
         if (!result.ok()) {
             SetAmountError(result.error);
             return nullptr;

@@ -33,6 +33,7 @@ NDS_TEST_PACKAGES=(
     python3-dev pybind11-dev python3-pytest # the Python module and its tests
     python3-num2words                       # the Python benchmark's peer
     postgresql-15 postgresql-server-dev-15  # the SQL extension and its server
+    libmpfr-dev # the second oracle of the extended reading
 )
 
 # The fuzzers: clang with libFuzzer and the sanitizer run-times, on the

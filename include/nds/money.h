@@ -7,11 +7,6 @@
 
 #include "nds/export.h"
 
-// The arithmetic below is defined on the x87 80-bit extended format; the build
-// refuses other targets, and this guards any build that bypasses that check.
-static_assert(std::numeric_limits<long double>::digits == 64,
-              "long double must be the x87 80-bit extended format (64-bit significand)");
-
 namespace nds {
 
 // An amount of money: whole rubles and kopecks. After SplitAmount the kopecks

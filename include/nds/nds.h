@@ -12,9 +12,7 @@
 #include "nds/decimal_separator.h"
 #include "nds/exceptions.h"
 #include "nds/export.h"
-#include "nds/float_mode.h"
 #include "nds/money.h"
-#include "nds/text_to_float.h"
 #include "nds/version.h"
 #include "nds/words.h"
 

@@ -285,7 +285,6 @@ TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
     calculated.net.words = "1\u00a0000,00 (Одна тысяча) рублей 00 копеек";
     // The library's own texts in every style, with the separators that JSON
     // escapes among them.
-    nds::InitFloatingPointMode();
     std::vector<nds::Result> results = {failed, calculated};
     for (const char separator : {',', '"', '\\'}) {
         for (const nds::Style style : {nds::Style::Plain, nds::Style::Contract}) {

@@ -105,10 +105,7 @@ Row ErrorRow(const std::string& input, const std::string& message) {
     return {input, "", "", "", "", "", "", message};
 }
 
-class NdsCli : public ::testing::Test {
-protected:
-    void SetUp() override { nds::InitFloatingPointMode(); }
-};
+class NdsCli : public ::testing::Test {};
 
 TEST_F(NdsCli, text_shows_gross_net_and_vat_with_words) {
     const RunResult run = RunCli({"1180"});

@@ -27,7 +27,7 @@ for symbol in "${symbols[@]}"; do
 done
 
 # Hidden visibility by default must not hide the interface itself.
-for wanted in "nds::Calculate(" "nds::Message(" "nds::InitFloatingPointMode()" \
+for wanted in "nds::Calculate(" "nds::Message(" "nds::SplitAmount(double)" \
     "typeinfo for nds::EConvertError"; do
     printf '%s\n' "${symbols[@]}" | grep -qF "$wanted" || {
         echo "FAIL: does not export $wanted" >&2

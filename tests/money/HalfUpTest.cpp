@@ -55,9 +55,20 @@ TEST(half_up, rounds_the_exact_decimal_value_of_the_text_halves_away_from_zero) 
         {"9223372036854775808", "Invalid floating point operation."},
         {"-1e19", "Invalid floating point operation."},
         // Beyond the range of a double, yet exact decimal has no overflow of
-        // its own: all it cannot hold is 2^63 rubles.
+        // its own: all it cannot hold is 2^63 rubles...
         {"1e400", "Invalid floating point operation."},
-        {std::string(1'000'000, '9'), "Invalid floating point operation."},
+        {"1.1e4932", "Invalid floating point operation."},
+        // ...except where the calculator's reading refuses the text as beyond
+        // the extended range: the same text gets the same message.
+        {"2e4932", "Неверный формат входных данных!"},
+        {"1e5000", "Неверный формат входных данных!"},
+        {std::string(1'000'000, '9'), "Неверный формат входных данных!"},
+        // Zero is zero whatever its exponent.
+        {"0e20", "0,00"},
+        {"0e400", "0,00"},
+        {"-0e30", "0,00"},
+        {"0.0e22", "0,00"},
+        {"0e-4999", "0,00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Text.substr(0, 40));

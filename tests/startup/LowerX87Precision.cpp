@@ -1,7 +1,7 @@
 // Preloaded into a program under test: before main runs, switches the x87
-// unit to 53-bit precision, as some environments start processes. A program
-// that does not restore extended precision then gets wrong kopecks for large
-// amounts.
+// unit to 53-bit precision, as some environments start processes. The
+// calculator's kopecks must not change: its arithmetic never touches the
+// unit.
 #include <cstdint>
 
 namespace {

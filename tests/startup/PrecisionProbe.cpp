@@ -1,10 +1,12 @@
-// Prints whether the x87 unit is in extended precision when main starts, so
-// the test can tell that the preloaded library really lowered it.
+// Prints whether the x87 unit rounds to 64 bits ("extended") or less
+// ("lowered"), so that a test can show that its preload took effect.
+
+#include <cstdint>
 #include <cstdio>
 
-#include "nds/float_mode.h"
-
 int main() {
-    std::puts(nds::FloatingPointModeIsExtended() ? "extended" : "lowered");
+    std::uint16_t cw = 0;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    std::puts((cw & 0x0300) == 0x0300 ? "extended" : "lowered");
     return 0;
 }

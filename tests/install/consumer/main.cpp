@@ -20,7 +20,6 @@ int main() {
         ++failures;
     }
 
-    nds::InitFloatingPointMode();
     nds::Options options;
     options.decimalSeparator = ',';
     const nds::Result result = nds::Calculate("1180", options);
@@ -51,8 +50,9 @@ int main() {
     // The library's exception classes must be catchable by type here, which
     // takes their type information exported from the library.
     try {
-        (void)nds::TextToFloat("abc", ',');
-        std::fprintf(stderr, "TextToFloat(\"abc\") did not throw\n");
+        std::string normalised;
+        (void)nds::ParseAmountText("abc", normalised, ',');
+        std::fprintf(stderr, "ParseAmountText(\"abc\") did not throw\n");
         ++failures;
     } catch (const nds::EConvertError& error) {
         if (std::strstr(error.what(), "abc") == nullptr) {

@@ -2,20 +2,31 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 
-#include "ExpectThrow.h"
-#include "nds/exceptions.h"
-#include "nds/text_to_float.h"
+#include "lib/text/ReadNumber.h"
 
 namespace {
+
+// The value as a long double, which holds every extended value exactly both
+// where it is the x87 format and where it is binary128.
+bool TryTextToFloat(std::string_view text, char separator, long double& value) {
+    nds::detail::Extended extended;
+    if (!nds::detail::ReadExtended(text, separator, extended)) {
+        return false;
+    }
+    const int exponent = (extended.Exponent == 0 ? 1 : extended.Exponent) - 16383 - 63;
+    const long double magnitude =
+        std::ldexp(static_cast<long double>(extended.Significand), exponent);
+    value = extended.Negative ? -magnitude : magnitude;
+    return true;
+}
 
 struct Accepted {
     char Separator;
     const char* Text;
     long double Value;
 };
-
-using nds::TryTextToFloat;
 
 TEST(text_to_float, accepts_the_grammar) {
     const Accepted cases[] = {
@@ -111,11 +122,6 @@ TEST(text_to_float, nul_byte_is_not_the_end_of_the_text) {
                                             "5",
                                             3),
                                 ',', value));
-}
-
-TEST(text_to_float, failure_message_quotes_the_text_verbatim) {
-    ExpectThrowWithMessage<nds::EConvertError>([] { nds::TextToFloat("%s%n%d", ','); },
-                                               "'%s%n%d' is not a valid floating point value");
 }
 
 }  // namespace

@@ -1,0 +1,297 @@
+#include "lib/text/ReadNumber.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "lib/extended/Uint128.h"
+#include "lib/text/BigInteger.h"
+
+namespace nds::detail {
+
+namespace {
+
+constexpr int ExponentDigitLimit = 500;
+
+// Decimal orders of magnitude beyond which the extended range certainly
+// ends: the largest extended value is about 1.19e4932, half the smallest
+// subnormal about 1.8e-4951. Deciding these cases by counting digits spares
+// the reading a pasted text of megabytes.
+constexpr std::int64_t LargestDecimalOrder = 4932;
+constexpr std::int64_t SmallestDecimalOrder = -4952;
+
+// The significant digits that the exact reading looks at. A point halfway
+// between two extended values has at most about 11 520 significant decimal
+// digits (the halfway points of the subnormals, 2^-16446 apart, have the
+// most), so a text cut after 11 600 digits, with the knowledge that a nonzero
+// digit was cut, lies on the same side of every halfway point as the whole
+// text.
+constexpr std::int64_t ExactDigitLimit = 11600;
+
+// The fast reading: at most 19 digits (below 2^64) and a power of ten of at
+// most 27 in size, whose power of five fits one word, so that D * 5^|q| or D
+// over it is formed exactly, or with an exact remainder, in 128 bits.
+constexpr int FastDigitLimit = 19;
+constexpr int FastPowerLimit = 27;
+
+constexpr std::array<std::uint64_t, FastPowerLimit + 1> PowersOfFive = [] {
+    std::array<std::uint64_t, FastPowerLimit + 1> powers{};
+    std::uint64_t power = 1;
+    for (std::uint64_t& entry : powers) {
+        entry = power;
+        power *= 5;
+    }
+    return powers;
+}();
+
+constexpr std::uint64_t TenToThe19 = 10'000'000'000'000'000'000u;
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The integer and fraction digits as one string.
+class DigitString {
+public:
+    DigitString(std::string_view integer, std::string_view fraction)
+        : integer_(integer), fraction_(fraction) {}
+
+    std::size_t size() const { return integer_.size() + fraction_.size(); }
+    unsigned operator[](std::size_t i) const {
+        const char c = i < integer_.size() ? integer_[i] : fraction_[i - integer_.size()];
+        return static_cast<unsigned>(c - '0');
+    }
+
+    // The position of the first nonzero digit, or size().
+    std::size_t FirstNonzero() const {
+        const std::size_t inInteger = integer_.find_first_not_of('0');
+        if (inInteger != std::string_view::npos) {
+            return inInteger;
+        }
+        const std::size_t inFraction = fraction_.find_first_not_of('0');
+        return inFraction == std::string_view::npos ? size() : integer_.size() + inFraction;
+    }
+
+    // The position of the last nonzero digit; there must be one.
+    std::size_t LastNonzero() const {
+        const std::size_t inFraction = fraction_.find_last_not_of('0');
+        if (inFraction != std::string_view::npos) {
+            return integer_.size() + inFraction;
+        }
+        return integer_.find_last_not_of('0');
+    }
+
+private:
+    std::string_view integer_;
+    std::string_view fraction_;
+};
+
+// Rounds (value + something below it when sticky) * 2^exponent2. The value
+// must leave at least one bit free at the top when sticky is set, so that
+// the sticky bit lies below the rounding bit.
+Extended RoundSticky(bool negative, std::int64_t exponent2, Uint128 value, bool sticky) {
+    const int shift = 128 - BitLength(value);
+    value = value << shift;
+    return RoundToExtended(negative, exponent2 - shift + 64, value.High(),
+                           value.Low() | (sticky ? 1u : 0u));
+}
+
+// digits * 10^power, where digits < 10^19 and |power| <= 27.
+Extended ReadFast(bool negative, std::uint64_t digits, int power) {
+    if (power >= 0) {
+        // Exact: below 10^19 * 5^27 < 2^126.
+        return RoundSticky(negative, power, Uint128::Multiply(digits, PowersOfFive[power]), false);
+    }
+    // digits / 5^p * 2^-p, with the digits moved to the top of 128 bits so
+    // that the quotient keeps at least 65 bits; the remainder says whether
+    // anything follows them.
+    const std::uint64_t divisor = PowersOfFive[-power];
+    const int shift = std::countl_zero(digits) + 64;
+    const Uint128 numerator = Uint128(digits) << shift;
+    const Uint128 quotient = numerator / divisor;
+    const bool inexact = numerator - quotient * divisor != Uint128(0);
+    return RoundSticky(negative, power - shift, quotient, inexact);
+}
+
+// Multiplies value by 5^power, 27 factors of five at a time.
+void MultiplyByPowerOfFive(BigInteger& value, std::int64_t power) {
+    for (; power >= FastPowerLimit; power -= FastPowerLimit) {
+        value.MultiplyAdd(PowersOfFive[FastPowerLimit], 0);
+    }
+    if (power > 0) {
+        value.MultiplyAdd(PowersOfFive[static_cast<std::size_t>(power)], 0);
+    }
+}
+
+// digits * 10^power exactly, in big integers: the digits times 5^power taken
+// to its top 128 bits, or the digits over 5^-power divided out to 65 or 66
+// bits with an exact remainder.
+Extended ReadExact(bool negative, const BigInteger& digits, std::int64_t power, bool cut) {
+    if (power >= 0) {
+        BigInteger value = digits;
+        MultiplyByPowerOfFive(value, power);
+        const std::int64_t length = value.BitLength();
+        const bool rest = cut || value.AnyBitBelow(length - 128);
+        return RoundToExtended(negative, power + length - 64, value.Bits64(length - 64),
+                               value.Bits64(length - 128) | (rest ? 1u : 0u));
+    }
+    BigInteger numerator = digits;
+    BigInteger divisor(1);
+    MultiplyByPowerOfFive(divisor, -power);
+    // Scaled so that the quotient has 65 significant bits or 66.
+    const int scale = divisor.BitLength() - numerator.BitLength() + 65;
+    if (scale >= 0) {
+        numerator.ShiftLeft(scale);
+    } else {
+        divisor.ShiftLeft(-scale);
+    }
+    // An estimate from the top words that is never too large and at most
+    // about ten too small, then corrected by subtraction.
+    const int numeratorLength = numerator.BitLength();
+    const Uint128 numeratorTop(numerator.Bits64(numeratorLength - 64),
+                               numerator.Bits64(numeratorLength - 128));
+    const std::uint64_t divisorTop = divisor.Bits64(divisor.BitLength() - 64);
+    Uint128 quotient =
+        divisorTop == UINT64_MAX ? Uint128(numeratorTop.High()) : numeratorTop / (divisorTop + 1);
+    quotient = quotient << 1;
+    BigInteger remainder = numerator;
+    remainder.Subtract(divisor.Times(quotient));
+    while (Compare(remainder, divisor) >= 0) {
+        remainder.Subtract(divisor);
+        quotient = quotient + Uint128(1);
+    }
+    return RoundSticky(negative, -scale + power, quotient, cut || !remainder.IsZero());
+}
+
+}  // namespace
+
+bool ScanNumber(std::string_view text, char separator, NumberParts& parts) {
+    std::size_t pos = 0;
+    const std::size_t size = text.size();
+    auto at = [&](std::size_t i) { return i < size ? text[i] : '\0'; };
+
+    while (pos < size && text[pos] == ' ') {
+        ++pos;
+    }
+
+    bool negative = false;
+    if (at(pos) == '+' || at(pos) == '-') {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+
+    const std::size_t intStart = pos;
+    while (pos < size && IsDigit(text[pos])) {
+        ++pos;
+    }
+    const std::string_view intDigits = text.substr(intStart, pos - intStart);
+
+    bool haveSeparator = false;
+    std::string_view fracDigits;
+    if (pos < size && text[pos] == separator) {
+        haveSeparator = true;
+        ++pos;
+        const std::size_t fracStart = pos;
+        while (pos < size && IsDigit(text[pos])) {
+            ++pos;
+        }
+        fracDigits = text.substr(fracStart, pos - fracStart);
+    }
+    if (intDigits.empty() && !haveSeparator) {
+        return false;
+    }
+
+    int exponent = 0;
+    bool negativeExponent = false;
+    if (at(pos) == 'E' || at(pos) == 'e') {
+        ++pos;
+        if (at(pos) == '+' || at(pos) == '-') {
+            negativeExponent = text[pos] == '-';
+            ++pos;
+        }
+        // Digits are taken only while the exponent is below the limit; a
+        // digit after that stays in the text and fails it below.
+        while (pos < size && IsDigit(text[pos]) && exponent < ExponentDigitLimit) {
+            exponent = exponent * 10 + (text[pos] - '0');
+            ++pos;
+        }
+    }
+
+    while (pos < size && text[pos] == ' ') {
+        ++pos;
+    }
+    if (pos != size) {
+        return false;
+    }
+    parts.Negative = negative;
+    parts.IntDigits = intDigits;
+    parts.FracDigits = fracDigits;
+    parts.Exponent = negativeExponent ? -exponent : exponent;
+    return true;
+}
+
+bool ReadExtended(const NumberParts& parts, Extended& value) {
+    const DigitString digits(parts.IntDigits, parts.FracDigits);
+    const std::size_t first = digits.FirstNonzero();
+    if (first == digits.size()) {
+        value = Extended{0, 0, parts.Negative};
+        return true;
+    }
+    const std::size_t last = digits.LastNonzero();
+    // The value is the significant digits first ... last times 10^power.
+    auto count = static_cast<std::int64_t>(last - first + 1);
+    std::int64_t power = std::int64_t{parts.Exponent} -
+                         static_cast<std::int64_t>(parts.FracDigits.size()) +
+                         static_cast<std::int64_t>(digits.size() - 1 - last);
+    const std::int64_t order = count + power - 1;
+    if (order > LargestDecimalOrder) {
+        return false;
+    }
+    if (order < SmallestDecimalOrder) {
+        value = Extended{0, 0, parts.Negative};
+        return true;
+    }
+
+    Extended result;
+    if (count <= FastDigitLimit && power >= -FastPowerLimit && power <= FastPowerLimit) {
+        std::uint64_t significand = 0;
+        for (std::size_t i = first; i <= last; ++i) {
+            significand = significand * 10 + digits[i];
+        }
+        result = ReadFast(parts.Negative, significand, static_cast<int>(power));
+    } else {
+        const bool cut = count > ExactDigitLimit;
+        if (cut) {
+            power += count - ExactDigitLimit;
+            count = ExactDigitLimit;
+        }
+        BigInteger significand;
+        std::uint64_t chunk = 0;
+        std::uint64_t chunkScale = 1;
+        const std::size_t end = first + static_cast<std::size_t>(count);
+        for (std::size_t i = first; i < end; ++i) {
+            chunk = chunk * 10 + digits[i];
+            chunkScale *= 10;
+            if (chunkScale == TenToThe19 || i + 1 == end) {
+                significand.MultiplyAdd(chunkScale, chunk);
+                chunk = 0;
+                chunkScale = 1;
+            }
+        }
+        result = ReadExact(parts.Negative, significand, power, cut);
+    }
+    if (result.Exponent == ExtendedMaxExponent) {
+        return false;  // rounded beyond the largest extended value
+    }
+    value = result;
+    return true;
+}
+
+bool ReadExtended(std::string_view text, char separator, Extended& value) {
+    NumberParts parts;
+    return ScanNumber(text, separator, parts) && ReadExtended(parts, value);
+}
+
+}  // namespace nds::detail
