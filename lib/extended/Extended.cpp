@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <utility>
 
+#include "lib/extended/DivideWord.h"
 #include "lib/extended/Uint128.h"
 
 namespace nds::detail {
@@ -143,14 +144,17 @@ Extended ExtendedFromDouble(double value) {
             static_cast<std::uint16_t>(exponent - 1023 + ExtendedBias), negative};
 }
 
-Extended ExtendedFromInt(std::int64_t value) {
-    const auto bits = static_cast<std::uint64_t>(value);
-    const std::uint64_t magnitude = value < 0 ? ~bits + 1 : bits;
+Extended ExtendedFromMagnitude(std::uint64_t magnitude, bool negative) {
     if (magnitude == 0) {
-        return Zero(false);
+        return Zero(negative);
     }
     const int shift = std::countl_zero(magnitude);
-    return {magnitude << shift, static_cast<std::uint16_t>(NormalOffset - shift), value < 0};
+    return {magnitude << shift, static_cast<std::uint16_t>(NormalOffset - shift), negative};
+}
+
+Extended ExtendedFromInt(std::int64_t value) {
+    const auto bits = static_cast<std::uint64_t>(value);
+    return ExtendedFromMagnitude(value < 0 ? ~bits + 1 : bits, value < 0);
 }
 
 Extended Add(const Extended& a, const Extended& b) {
@@ -241,9 +245,8 @@ Extended Divide(const Extended& a, const Extended& b) {
     // remainder decides the rounding.
     const bool atLeastOne = x.Significand >= y.Significand;
     const std::uint64_t rest = atLeastOne ? x.Significand - y.Significand : x.Significand;
-    const Uint128 numerator(rest, 0);
-    const std::uint64_t quotient = (numerator / y.Significand).Low();
-    const std::uint64_t remainder = (numerator - Uint128::Multiply(quotient, y.Significand)).Low();
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = DivideWord(rest, 0, y.Significand, remainder);
     if (atLeastOne) {
         // 1.quotient: 65 bits, the last of which becomes the rounding bit.
         return RoundToExtended(negative, x.Exponent2 - y.Exponent2 - 63,

@@ -30,6 +30,7 @@ inline constexpr std::uint16_t ExtendedMaxExponent = 0x7FFF;
 // extended value.
 Extended ExtendedFromDouble(double value);
 Extended ExtendedFromInt(std::int64_t value);
+Extended ExtendedFromMagnitude(std::uint64_t magnitude, bool negative);
 
 // The arithmetic, each rounded once to the nearest extended value, ties to
 // even, with subnormal results and overflow to infinity as the format has

@@ -19,6 +19,43 @@
 
 namespace nds::detail {
 
+// Divides high:low by divisor where high < divisor, so that the quotient
+// fits one word: the long division of Knuth's algorithm D on 32-bit digits,
+// with the divisor normalised so that its top bit is set. What _udiv128 and
+// the x86-64 divq instruction do, in portable code.
+constexpr std::uint64_t PortableDivideWord(std::uint64_t high, std::uint64_t low,
+                                           std::uint64_t divisor, std::uint64_t& remainder) {
+    const int shift = std::countl_zero(divisor);
+    divisor <<= shift;
+    high = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
+    low <<= shift;
+    const std::uint64_t d1 = divisor >> 32;
+    const std::uint64_t d0 = divisor & 0xFFFFFFFFu;
+    const std::uint64_t l1 = low >> 32;
+    const std::uint64_t l0 = low & 0xFFFFFFFFu;
+
+    // One 32-bit digit of the quotient from the 96-bit partial numerator
+    // top:next, estimated from the divisor's top digit and corrected at
+    // most twice.
+    const auto digit = [&](std::uint64_t top, std::uint64_t next) {
+        std::uint64_t q = top / d1;
+        std::uint64_t r = top - q * d1;
+        while (q > 0xFFFFFFFFu || q * d0 > ((r << 32) | next)) {
+            --q;
+            r += d1;
+            if (r > 0xFFFFFFFFu) {
+                break;
+            }
+        }
+        return q;
+    };
+    const std::uint64_t q1 = digit(high, l1);
+    const std::uint64_t middle = ((high << 32) | l1) - q1 * divisor;
+    const std::uint64_t q0 = digit(middle, l0);
+    remainder = (((middle << 32) | l0) - q0 * divisor) >> shift;
+    return (q1 << 32) | q0;
+}
+
 #ifndef NDS_PORTABLE_UINT128
 
 class Uint128 {
@@ -144,45 +181,9 @@ public:
     }
 
 private:
-    // Divides high:low by divisor where high < divisor, so that the quotient
-    // fits one word: the long division of Knuth's algorithm D on 32-bit
-    // digits, with the divisor normalised so that its top bit is set.
-    static constexpr std::uint64_t DivideWord(std::uint64_t high, std::uint64_t low,
-                                              std::uint64_t divisor, std::uint64_t& remainder) {
-        const int shift = std::countl_zero(divisor);
-        divisor <<= shift;
-        high = shift == 0 ? high : (high << shift) | (low >> (64 - shift));
-        low <<= shift;
-        const std::uint64_t d1 = divisor >> 32;
-        const std::uint64_t d0 = divisor & 0xFFFFFFFFu;
-        const std::uint64_t l1 = low >> 32;
-        const std::uint64_t l0 = low & 0xFFFFFFFFu;
-
-        // One 32-bit digit of the quotient from the 96-bit partial numerator
-        // top:next, estimated from the divisor's top digit and corrected at
-        // most twice.
-        const auto digit = [&](std::uint64_t top, std::uint64_t next) {
-            std::uint64_t q = top / d1;
-            std::uint64_t r = top - q * d1;
-            while (q > 0xFFFFFFFFu || q * d0 > ((r << 32) | next)) {
-                --q;
-                r += d1;
-                if (r > 0xFFFFFFFFu) {
-                    break;
-                }
-            }
-            return q;
-        };
-        const std::uint64_t q1 = digit(high, l1);
-        const std::uint64_t middle = ((high << 32) | l1) - q1 * divisor;
-        const std::uint64_t q0 = digit(middle, l0);
-        remainder = (((middle << 32) | l0) - q0 * divisor) >> shift;
-        return (q1 << 32) | q0;
-    }
-
     static constexpr Uint128 Divide(Uint128 a, std::uint64_t b, std::uint64_t& remainder) {
         const std::uint64_t high = a.high_ / b;
-        const std::uint64_t low = DivideWord(a.high_ % b, a.low_, b, remainder);
+        const std::uint64_t low = PortableDivideWord(a.high_ % b, a.low_, b, remainder);
         return {high, low};
     }
 

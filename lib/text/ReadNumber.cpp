@@ -104,15 +104,14 @@ Extended ReadFast(bool negative, std::uint64_t digits, int power) {
         // Exact: below 10^19 * 5^27 < 2^126.
         return RoundSticky(negative, power, Uint128::Multiply(digits, PowersOfFive[power]), false);
     }
-    // digits / 5^p * 2^-p, with the digits moved to the top of 128 bits so
-    // that the quotient keeps at least 65 bits; the remainder says whether
-    // anything follows them.
-    const std::uint64_t divisor = PowersOfFive[-power];
-    const int shift = std::countl_zero(digits) + 64;
-    const Uint128 numerator = Uint128(digits) << shift;
-    const Uint128 quotient = numerator / divisor;
-    const bool inexact = numerator - quotient * divisor != Uint128(0);
-    return RoundSticky(negative, power - shift, quotient, inexact);
+    // digits / 5^p * 2^-p. Below 5^27 < 2^64 both are extended values, so
+    // this is the one correctly rounded division of the two, moved down by
+    // p binary places: exact, since the quotient lies far inside the normal
+    // range (at least 10^-27).
+    Extended quotient = Divide(ExtendedFromMagnitude(digits, negative),
+                               ExtendedFromMagnitude(PowersOfFive[-power], false));
+    quotient.Exponent = static_cast<std::uint16_t>(quotient.Exponent + power);
+    return quotient;
 }
 
 // Multiplies value by 5^power, 27 factors of five at a time.

@@ -1,0 +1,31 @@
+#pragma once
+
+// The one 128-by-64-bit division of the arithmetic's hot path: high:low over
+// divisor, where high < divisor so that the quotient fits one word. On
+// x86-64 that is the single integer instruction divq (an integer unit
+// instruction: it reads and changes no floating-point state); elsewhere, and
+// whenever the portable 128-bit form is forced, it is the long division of
+// PortableDivideWord. The compiler's own unsigned __int128 division would be
+// a call that also handles quotients of two words, at about twice the cost.
+
+#include <cstdint>
+
+#include "lib/extended/Uint128.h"
+
+namespace nds::detail {
+
+inline std::uint64_t DivideWord(std::uint64_t high, std::uint64_t low, std::uint64_t divisor,
+                                std::uint64_t& remainder) {
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(NDS_PORTABLE_UINT128)
+    std::uint64_t quotient = 0;
+    asm("divq %[divisor]"
+        : "=a"(quotient), "=d"(remainder)
+        : [divisor] "rm"(divisor), "a"(low), "d"(high)
+        : "cc");
+    return quotient;
+#else
+    return PortableDivideWord(high, low, divisor, remainder);
+#endif
+}
+
+}  // namespace nds::detail
