@@ -17,7 +17,7 @@ using detail::Extended;
 using detail::ExtendedFromDouble;
 using detail::ExtendedFromInt;
 
-double StoreDouble(const Extended& value) {
+double StoreDouble(Extended value) {
     double stored = 0;
     if (!detail::TryStoreDouble(value, stored)) {
         throw EOverflow();
