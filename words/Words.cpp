@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -57,21 +58,80 @@ constexpr std::array<std::string_view, 10> Hundreds = {
     "пятьсот "sv, "шестьсот "sv, "семьсот "sv, "восемьсот "sv, "девятьсот "sv,
 };
 
+// A word or words padded to a fixed size, so that writing one is a copy of a
+// constant size, which the compiler inlines; a variable-length append is a
+// call to memmove, and those calls were a fifth of a whole calculation.
+constexpr std::size_t PieceCapacity = 64;
+
+struct Piece {
+    std::array<char, PieceCapacity> Text{};
+    std::size_t Size = 0;
+};
+
+constexpr Piece MakePiece(std::string_view text) {
+    Piece piece;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        piece.Text[i] = text[i];
+    }
+    piece.Size = text.size();
+    return piece;
+}
+
+// A line being written, with room for the longest line (about 600 bytes, at
+// 2^63 with a hand-made kopeck count of 19 digits) and one piece's padding
+// beyond it.
+class LineBuffer {
+public:
+    LineBuffer() = default;
+    LineBuffer(const LineBuffer&) = delete;  // end_ points into buffer_
+    LineBuffer& operator=(const LineBuffer&) = delete;
+
+    void Put(const Piece& piece) {
+        std::memcpy(end_, piece.Text.data(), PieceCapacity);
+        end_ += piece.Size;
+    }
+    void Put(char c) { *end_++ = c; }
+    // The magnitude of the kopecks, as AppendKopeckText writes it.
+    void PutKopecks(std::int64_t kopecks) {
+        const std::uint64_t magnitude = Magnitude(kopecks);
+        if (magnitude < 100) {
+            *end_++ = static_cast<char>('0' + magnitude / 10);
+            *end_++ = static_cast<char>('0' + magnitude % 10);
+            return;
+        }
+        end_ = std::to_chars(end_, end_ + 20, magnitude).ptr;
+    }
+    char Last() const { return end_[-1]; }
+    void AppendTo(std::string& line) const {
+        line.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
+    }
+
+private:
+    char buffer_[1024];
+    char* end_ = buffer_;
+};
+
 struct Scale {
     std::uint64_t Value;
     bool Masculine;
-    std::array<std::string_view, 3> Forms;  // one, few, many
+    std::array<Piece, 3> Forms;  // one, few, many
 };
 
 // Largest first. The quintillions and quadrillions carry the words past the
 // trillions, so every magnitude up to 2^63 has a count of 0 ... 999 per scale.
+constexpr std::array<Piece, 3> Forms(std::string_view one, std::string_view few,
+                                     std::string_view many) {
+    return {MakePiece(one), MakePiece(few), MakePiece(many)};
+}
+
 constexpr std::array<Scale, 6> Scales = {{
-    {1'000'000'000'000'000'000, true, {"квинтиллион "sv, "квинтиллиона "sv, "квинтиллионов "sv}},
-    {1'000'000'000'000'000, true, {"квадриллион "sv, "квадриллиона "sv, "квадриллионов "sv}},
-    {1'000'000'000'000, true, {"триллион "sv, "триллиона "sv, "триллионов "sv}},
-    {1'000'000'000, true, {"миллиард "sv, "миллиарда "sv, "миллиардов "sv}},
-    {1'000'000, true, {"миллион "sv, "миллиона "sv, "миллионов "sv}},
-    {1'000, false, {"тысяча "sv, "тысячи "sv, "тысяч "sv}},
+    {1'000'000'000'000'000'000, true,
+     Forms("квинтиллион "sv, "квинтиллиона "sv, "квинтиллионов "sv)},
+    {1'000'000'000'000'000, true, Forms("квадриллион "sv, "квадриллиона "sv, "квадриллионов "sv)},
+    {1'000'000'000'000, true, Forms("триллион "sv, "триллиона "sv, "триллионов "sv)},
+    {1'000'000'000, true, Forms("миллиард "sv, "миллиарда "sv, "миллиардов "sv)},
+    {1'000'000, true, Forms("миллион "sv, "миллиона "sv, "миллионов "sv)},
+    {1'000, false, Forms("тысяча "sv, "тысячи "sv, "тысяч "sv)},
 }};
 
 // Returns the words of a count of 0 ... 999 ("двадцать одна " for 21 in the
@@ -96,13 +156,13 @@ std::string GroupWords(unsigned count, bool masculine) {
 // The words of every group, masculine (0 ... 999) then feminine (1000 ...
 // 1999), built once: a group is then one copy instead of up to three, which is
 // most of the time of a words line.
-const std::string& Group(std::uint64_t count, bool masculine) {
-    static const std::vector<std::string> table = [] {
-        std::vector<std::string> groups;
+const Piece& Group(std::uint64_t count, bool masculine) {
+    static const std::vector<Piece> table = [] {
+        std::vector<Piece> groups;
         groups.reserve(2000);
         for (const bool isMasculine : {true, false}) {
             for (unsigned n = 0; n < 1000; ++n) {
-                groups.push_back(GroupWords(n, isMasculine));
+                groups.push_back(MakePiece(GroupWords(n, isMasculine)));
             }
         }
         return groups;
@@ -135,21 +195,25 @@ PluralForm PluralFormOf(std::uint64_t magnitude) {
 // strlen.
 constexpr std::string_view RubleForms[] = {"рубль"sv, "рубля"sv, "рублей"sv};
 constexpr std::string_view KopeckForms[] = {"копейка"sv, "копейки"sv, "копеек"sv};
+constexpr std::array<Piece, 3> RublePieces = Forms(RubleForms[0], RubleForms[1], RubleForms[2]);
+constexpr std::array<Piece, 3> KopeckPieces = Forms(KopeckForms[0], KopeckForms[1], KopeckForms[2]);
+constexpr Piece Zero = MakePiece("ноль"sv);
+constexpr Piece Minus = MakePiece("минус "sv);
 
 // Appends "рублей 00 копеек": the ruble word, the two kopeck digits and the
 // kopeck word, one space between them.
-void AppendCurrencyWords(std::string& line, const MoneyAmount& amount) {
-    line.append(RubleForms[PluralFormOf(Magnitude(amount.Rubles))]);
-    line.push_back(' ');
-    AppendKopeckText(line, amount.Kopecks);
-    line.push_back(' ');
+void PutCurrencyWords(LineBuffer& line, const MoneyAmount& amount) {
+    line.Put(RublePieces[PluralFormOf(Magnitude(amount.Rubles))]);
+    line.Put(' ');
+    line.PutKopecks(amount.Kopecks);
+    line.Put(' ');
     // The kopeck word goes by the low 32 bits of the kopecks.
-    line.append(KopeckForms[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
+    line.Put(KopeckPieces[PluralFormOf(Magnitude(static_cast<std::int32_t>(amount.Kopecks)))]);
 }
 
-void AppendNumberWords(std::string& result, std::uint64_t remaining) {
+void PutNumberWords(LineBuffer& line, std::uint64_t remaining) {
     if (remaining == 0) {
-        result.append("ноль"sv);
+        line.Put(Zero);
         return;
     }
     for (const Scale& scale : Scales) {
@@ -157,11 +221,24 @@ void AppendNumberWords(std::string& result, std::uint64_t remaining) {
             continue;
         }
         const std::uint64_t count = remaining / scale.Value;  // 1 ... 999
-        result.append(Group(count, scale.Masculine));
-        result.append(scale.Forms[PluralFormOf(count)]);
+        line.Put(Group(count, scale.Masculine));
+        line.Put(scale.Forms[PluralFormOf(count)]);
         remaining -= count * scale.Value;
     }
-    result.append(Group(remaining, true));
+    line.Put(Group(remaining, true));
+}
+
+// The words of the rubles, then "рублей 00 копеек", with "минус " in front
+// of a negative amount.
+void PutAmountInWords(LineBuffer& line, const MoneyAmount& amount) {
+    if (amount.Rubles < 0 || amount.Kopecks < 0) {
+        line.Put(Minus);
+    }
+    PutNumberWords(line, Magnitude(amount.Rubles));
+    if (line.Last() != ' ') {
+        line.Put(' ');  // only "ноль" comes without its space
+    }
+    PutCurrencyWords(line, amount);
 }
 
 }  // namespace
@@ -169,10 +246,12 @@ void AppendNumberWords(std::string& result, std::uint64_t remaining) {
 std::string NumberInWords(std::int64_t value) {
     std::string result;
     result.reserve(128);
+    LineBuffer line;
     if (value < 0) {
-        result.append("минус "sv);
+        line.Put(Minus);
     }
-    AppendNumberWords(result, Magnitude(value));
+    PutNumberWords(line, Magnitude(value));
+    line.AppendTo(result);
     return result;
 }
 
@@ -185,16 +264,9 @@ const char* KopeckWord(std::int32_t kopecks) {
 }
 
 void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount) {
-    const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
-    if (negative) {
-        line.append("минус "sv);
-    }
-    const std::uint64_t rubles = Magnitude(amount.Rubles);
-    AppendNumberWords(line, rubles);
-    if (line.back() != ' ') {
-        line.push_back(' ');  // only "ноль" comes without its space
-    }
-    AppendCurrencyWords(line, amount);
+    LineBuffer buffer;
+    PutAmountInWords(buffer, amount);
+    buffer.AppendTo(line);
 }
 
 std::string AmountInWords(const MoneyAmount& amount) {
@@ -257,16 +329,20 @@ void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount, S
     AppendKopeckText(line, amount.Kopecks);
     line.append(" ("sv);
     const std::size_t words = line.size();
+    LineBuffer buffer;
     if (negative) {
-        line.append("минус "sv);
+        buffer.Put(Minus);
     }
-    AppendNumberWords(line, rubles);
+    PutNumberWords(buffer, rubles);
+    buffer.AppendTo(line);
     if (line.back() == ' ') {
         line.pop_back();
     }
     CapitaliseAt(line, words);
     line.append(") "sv);
-    AppendCurrencyWords(line, amount);
+    LineBuffer currency;
+    PutCurrencyWords(currency, amount);
+    currency.AppendTo(line);
 }
 
 std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator) {
