@@ -20,6 +20,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# pkg-config too reads the target's .pc files only (and the ones for every
+# architecture): the host's would hand the target build x86-64 libraries.
+set(ENV{PKG_CONFIG_LIBDIR} ${ndsTargetRoot}/lib/pkgconfig:/usr/share/pkgconfig)
+
 # -L makes qemu look up the target's dynamic loader and libraries under the
 # target's root first.
 set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/qemu-aarch64 -L ${ndsTargetRoot})

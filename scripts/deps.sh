@@ -43,6 +43,15 @@ NDS_FUZZ_PACKAGES=(
     clang-14 libclang-rt-14-dev
 )
 
+# The cross build for 64-bit ARM (preset aarch64) and its tests under
+# qemu-user: GoogleTest is compiled for the target from libgtest-dev's
+# sources; CLI11 and nlohmann-json are headers for every architecture; the
+# comparison with the host's nds is a Python script.
+NDS_AARCH64_PACKAGES=(
+    cmake make gcc-aarch64-linux-gnu g++-aarch64-linux-gnu qemu-user
+    libgtest-dev libcli11-dev nlohmann-json3-dev python3
+)
+
 # The static analysis (which reads the compile database of a full build).
 NDS_LINT_PACKAGES=(
     clang-tidy cppcheck clang-format
@@ -74,7 +83,7 @@ nds_missing_packages() {
     done
 }
 
-# Installs what is missing of the named sets: build, test, fuzz, lint.
+# Installs what is missing of the named sets: build, test, fuzz, lint, aarch64.
 nds_install_packages() {
     local set wanted=() missing
     for set in "$@"; do
@@ -83,6 +92,7 @@ nds_install_packages() {
             test) wanted+=("${NDS_TEST_PACKAGES[@]}") ;;
             fuzz) wanted+=("${NDS_FUZZ_PACKAGES[@]}") ;;
             lint) wanted+=("${NDS_LINT_PACKAGES[@]}") ;;
+            aarch64) wanted+=("${NDS_AARCH64_PACKAGES[@]}") ;;
             *)
                 echo "nds_install_packages: unknown package set '$set'" >&2
                 return 1

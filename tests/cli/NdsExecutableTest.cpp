@@ -36,17 +36,29 @@ extern char** environ;
 
 namespace {
 
+// The command that starts nds: in a cross build the emulator and its
+// arguments come first (NDS_EXECUTABLE_LAUNCHER), since without a binfmt
+// registration the kernel cannot run the target's executable by itself.
+std::vector<std::string> NdsCommand(const std::vector<std::string>& args) {
+    std::vector<std::string> command = {
+#ifdef NDS_EXECUTABLE_LAUNCHER
+        NDS_EXECUTABLE_LAUNCHER,
+#endif
+        NDS_EXECUTABLE};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
 // Starts nds with the given arguments and standard streams; returns its pid.
 // stderrFd -1 sends standard error to /dev/null; a negative stdoutFd closes
 // standard output. environment, when given, replaces the test's own.
 pid_t Spawn(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
             const std::vector<int>& closeInChild = {}, int stderrFd = -1,
             const std::vector<std::string>* environment = nullptr) {
+    std::vector<std::string> command = NdsCommand(args);
+    const std::string& program = command.front();
     std::vector<char*> argv;
-    std::string program = NDS_EXECUTABLE;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies) {
+    for (std::string& arg : command) {
         argv.push_back(arg.data());
     }
     argv.push_back(nullptr);
@@ -403,6 +415,10 @@ TEST_F(NdsExecutable, when_memory_runs_out_rows_are_whole_and_the_run_stops_with
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer maps terabytes of shadow memory; no address-space limit "
                     "can be put on it. The normal build runs this test.";
+#elif defined(NDS_EXECUTABLE_LAUNCHER)
+    GTEST_SKIP() << "Run under qemu-user, this test cannot limit nds: qemu does not pass an "
+                    "address-space limit on to the kernel, where it would bind the emulator "
+                    "itself. The native build runs this test.";
 #else
     struct Case {
         const char* Format;
@@ -441,7 +457,9 @@ TEST_F(NdsExecutable, when_memory_runs_out_rows_are_whole_and_the_run_stops_with
             }
         }
         ASSERT_GT(size, 0u);
-        constexpr rlim_t Headroom = rlim_t{4} * 1024 * 1024;
+        // The line and its normalised copy take 2 MiB of it; the row would
+        // take 2 more in TSV, 6 in JSON.
+        constexpr rlim_t Headroom = rlim_t{3} * 1024 * 1024;
         const rlimit limit{size + Headroom, size + Headroom};
         ASSERT_EQ(prlimit(pid, RLIMIT_AS, &limit, nullptr), 0);
 
