@@ -58,6 +58,7 @@ pid_t Spawn(const std::vector<std::string>& args, int stdinFd, int stdoutFd,
     std::vector<std::string> command = NdsCommand(args);
     const std::string& program = command.front();
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& arg : command) {
         argv.push_back(arg.data());
     }
