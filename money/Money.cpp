@@ -58,9 +58,8 @@ std::string InvalidFloatMessage(std::string_view text) {
 }
 
 void CheckRate(int rate) {
-    if (rate < 0 || rate > 100) {
-        throw std::invalid_argument("the VAT rate must be a whole percent from 0 to 100, not " +
-                                    std::to_string(rate));
+    if (!IsValidRate(rate)) {
+        throw std::invalid_argument(std::string(RateRule()) + ", not " + std::to_string(rate));
     }
 }
 

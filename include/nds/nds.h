@@ -57,6 +57,40 @@ struct Options {
     Style style = Style::Plain;  // of the three words lines
 };
 
+// --- The words of the options -------------------------------------------------
+//
+// Every front end reads and writes the options with these words, so that
+// nds, nds-calc, Python and SQL accept exactly the same ones:
+//   direction  gross | net
+//   rounding   auto | calculator | half-up
+//   style      plain | capital | contract
+// Each Parse function takes exactly one word (no spaces, no other case) and
+// gives nothing for any other text; each Name function gives the word back.
+
+NDS_API std::optional<Direction> ParseDirection(std::string_view word);
+NDS_API std::optional<Rounding> ParseRounding(std::string_view word);
+NDS_API std::optional<Style> ParseStyle(std::string_view word);
+NDS_API std::string_view DirectionName(Direction direction);
+NDS_API std::string_view RoundingName(Rounding rounding);
+NDS_API std::string_view StyleName(Style style);
+
+// The allowed words of each option, in the order above, separated by ", ":
+// for the messages that refuse another word.
+NDS_API std::string_view DirectionWords();
+NDS_API std::string_view RoundingWords();
+NDS_API std::string_view StyleWords();
+
+// True for a whole percent from 0 to 100, the rates the calculation takes.
+NDS_API bool IsValidRate(int rate);
+
+// The message for a rate outside 0 ... 100 or a rate text that ParseRate
+// refuses: "the rate must be a whole number from 0 to 100".
+NDS_API std::string_view RateRule();
+
+// What the roundings mean, for a program's help: one line per word,
+// indented by two spaces, ending in a newline.
+NDS_API std::string_view RoundingHelp();
+
 // Reads a rate as a person writes it on a command line: exactly a whole
 // number from 0 to 100, digits only, so neither a sign, nor spaces, nor "010"
 // read as anything but ten. Nothing for any other text.

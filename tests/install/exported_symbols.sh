@@ -19,6 +19,7 @@ for symbol in "${symbols[@]}"; do
             failures=$((failures + 1))
             ;;
         nds::* | "typeinfo for nds::"* | "typeinfo name for nds::"* | "vtable for nds::"*) ;;
+        nds_[a-z]*) ;; # the C interface
         *)
             echo "FAIL: exports a symbol outside nds: $symbol" >&2
             failures=$((failures + 1))
@@ -27,7 +28,7 @@ for symbol in "${symbols[@]}"; do
 done
 
 # Hidden visibility by default must not hide the interface itself.
-for wanted in "nds::Calculate(" "nds::Message(" "nds::SplitAmount(double)" \
+for wanted in "nds::Calculate(" "nds::Message(" "nds::SplitAmount(double)" "nds_calculate" \
     "typeinfo for nds::EConvertError"; do
     printf '%s\n' "${symbols[@]}" | grep -qF "$wanted" || {
         echo "FAIL: does not export $wanted" >&2

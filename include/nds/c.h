@@ -1,0 +1,105 @@
+/* The library's C interface: the calculation and the words for callers that
+   cannot use C++ (C, C#, VBA, 1C, ctypes, WebAssembly). Plain C99; it also
+   compiles as C++. Every function returns normally: no C++ exception and no
+   longjmp leaves it. Texts are UTF-8 and NUL-terminated. */
+#ifndef NDS_C_H
+#define NDS_C_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "nds/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The size of every text field of nds_amount, NUL included: it holds the
+   longest line of any style, negatives and the largest amount included. */
+#define NDS_TEXT_SIZE 640
+
+/* What nds_calculate returns: 0, or why there are no amounts. The first four
+   failures are the user's input (nds_message gives their text); the others
+   are the caller's. */
+typedef enum nds_error {
+    NDS_OK = 0,
+    NDS_ERROR_EMPTY = 1, /* nothing but spaces: "Введите число!" */
+    NDS_ERROR_BAD_FORMAT = 2, /* not a number: "Неверный формат входных данных!" */
+    NDS_ERROR_INVALID_OP = 3, /* 2^63 rubles or more: "Invalid floating point operation." */
+    NDS_ERROR_OVERFLOW = 4,   /* beyond a double: "Floating point overflow." */
+    NDS_ERROR_BAD_OPTION = 5, /* an option out of range, or a null pointer */
+    NDS_ERROR_OUT_OF_MEMORY = 6
+} nds_error;
+
+typedef enum nds_direction { NDS_FROM_GROSS = 0, NDS_FROM_NET = 1 } nds_direction;
+
+typedef enum nds_rounding {
+    NDS_ROUNDING_AUTO = 0, /* calculator at 18 %, half-up at every other rate */
+    NDS_ROUNDING_CALCULATOR = 1,
+    NDS_ROUNDING_HALF_UP = 2
+} nds_rounding;
+
+typedef enum nds_style {
+    NDS_STYLE_PLAIN = 0, /* одна тысяча сто восемьдесят рублей 00 копеек */
+    NDS_STYLE_CAPITAL = 1, /* Одна тысяча сто восемьдесят рублей 00 копеек */
+    NDS_STYLE_CONTRACT = 2 /* 1 180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек */
+} nds_style;
+
+/* Plain ints rather than the enums, so that the layout is the same for every
+   compiler and language that declares it. */
+typedef struct nds_options {
+    int direction;          /* nds_direction */
+    int rate;               /* a whole percent, 0 ... 100 */
+    int rounding;           /* nds_rounding */
+    int style;              /* nds_style, of the three words lines */
+    char decimal_separator; /* read and written: printable ASCII, no digit, + - e E */
+} nds_options;
+
+typedef struct nds_amount {
+    char number[NDS_TEXT_SIZE]; /* "1180,00" */
+    char words[NDS_TEXT_SIZE]; /* "одна тысяча сто восемьдесят рублей 00 копеек" */
+    int64_t rubles;  /* both carry the sign of a negative amount */
+    int64_t kopecks; /* -99 ... 99 */
+} nds_amount;
+
+typedef struct nds_result {
+    nds_amount gross; /* including VAT */
+    nds_amount net;   /* without VAT */
+    nds_amount vat;
+} nds_result;
+
+/* Sets the defaults: from the gross amount, 18 %, auto rounding, plain
+   words, "." as the separator. */
+NDS_API void nds_options_default(nds_options* options);
+
+/* Calculates the three amounts from length bytes of text (which need not be
+   NUL-terminated). Null options mean the defaults. On any failure every
+   field of the result is emptied (texts "", integers 0). */
+NDS_API int nds_calculate(const char* text, size_t length, const nds_options* options,
+                          nds_result* result);
+
+/* Writes the words line of rubles and kopecks (both carrying the sign of a
+   negative amount) in a style into buffer, NUL-terminated, and returns the
+   length of the whole line without its NUL. When that is size or more, the
+   line did not fit: buffer holds as much as fits, cut at a character, and
+   nothing beyond size is written. size 0 writes nothing (buffer may be
+   null). A style out of range or a separator that the calculation refuses
+   writes nothing and returns 0. */
+NDS_API size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char separator,
+                                   char* buffer, size_t size);
+
+/* The same for the words of a whole number: "минус пять". */
+NDS_API size_t nds_number_in_words(int64_t value, char* buffer, size_t size);
+
+/* The message of an nds_error: the calculator's text for the user's four,
+   an English sentence for the others, "" for NDS_OK. Never null. */
+NDS_API const char* nds_message(int error);
+
+/* The library's version, "1.0.2.1". */
+NDS_API const char* nds_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* NDS_C_H */

@@ -1,0 +1,180 @@
+// The C interface over the C++ one. Nothing may leave these functions but a
+// return: each catches everything, and the texts are copied into the
+// caller's fixed fields or buffer, never beyond them.
+
+#include "nds/c.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "nds/nds.h"
+#include "nds/version.h"
+
+namespace {
+
+static_assert(static_cast<int>(nds::Error::Empty) == NDS_ERROR_EMPTY &&
+                  static_cast<int>(nds::Error::BadFormat) == NDS_ERROR_BAD_FORMAT &&
+                  static_cast<int>(nds::Error::InvalidOp) == NDS_ERROR_INVALID_OP &&
+                  static_cast<int>(nds::Error::Overflow) == NDS_ERROR_OVERFLOW,
+              "the C error codes are the numbers of nds::Error");
+
+// The length of the longest start of text that fits size - 1 bytes and ends
+// on a whole UTF-8 character.
+std::size_t FittingLength(std::string_view text, std::size_t size) {
+    if (text.size() < size) {
+        return text.size();
+    }
+    std::size_t length = size - 1;
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;  // text[length] continues a character that would be cut
+    }
+    return length;
+}
+
+// Copies text with its NUL into buffer of size bytes, cut to fit; returns
+// text's whole length.
+std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
+    if (size == 0 || buffer == nullptr) {
+        return text.size();
+    }
+    const std::size_t length = FittingLength(text, size);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return text.size();
+}
+
+void SetAmount(nds_amount& target, const nds::AmountTexts& texts) {
+    CopyText(texts.number, target.number, sizeof target.number);
+    CopyText(texts.words, target.words, sizeof target.words);
+    target.rubles = texts.value.Rubles;
+    target.kopecks = texts.value.Kopecks;
+}
+
+void Clear(nds_result* result) {
+    if (result != nullptr) {
+        std::memset(result, 0, sizeof *result);
+    }
+}
+
+bool ToOptions(const nds_options& in, nds::Options& out) {
+    if (in.direction != NDS_FROM_GROSS && in.direction != NDS_FROM_NET) {
+        return false;
+    }
+    if (in.rounding < NDS_ROUNDING_AUTO || in.rounding > NDS_ROUNDING_HALF_UP ||
+        in.style < NDS_STYLE_PLAIN || in.style > NDS_STYLE_CONTRACT || !nds::IsValidRate(in.rate) ||
+        !nds::IsValidDecimalSeparator(in.decimal_separator)) {
+        return false;
+    }
+    out.direction =
+        in.direction == NDS_FROM_NET ? nds::Direction::FromNet : nds::Direction::FromGross;
+    out.rate = in.rate;
+    out.rounding = static_cast<nds::Rounding>(in.rounding);
+    out.style = static_cast<nds::Style>(in.style);
+    out.decimalSeparator = in.decimal_separator;
+    return true;
+}
+
+}  // namespace
+
+extern "C" {
+
+void nds_options_default(nds_options* options) {
+    if (options == nullptr) {
+        return;
+    }
+    options->direction = NDS_FROM_GROSS;
+    options->rate = nds::StandardVatRate;
+    options->rounding = NDS_ROUNDING_AUTO;
+    options->style = NDS_STYLE_PLAIN;
+    options->decimal_separator = '.';
+}
+
+int nds_calculate(const char* text, size_t length, const nds_options* options, nds_result* result) {
+    if (result == nullptr || (text == nullptr && length != 0)) {
+        Clear(result);
+        return NDS_ERROR_BAD_OPTION;
+    }
+    nds_options given;
+    if (options == nullptr) {
+        nds_options_default(&given);
+    } else {
+        given = *options;
+    }
+    nds::Options calculation;
+    if (!ToOptions(given, calculation)) {
+        Clear(result);
+        return NDS_ERROR_BAD_OPTION;
+    }
+    try {
+        // One result per thread, whose strings keep their capacity: after the
+        // first call a calculation allocates nothing.
+        thread_local nds::Result calculated;
+        nds::Calculate(std::string_view(text == nullptr ? "" : text, length), calculation,
+                       calculated);
+        if (!calculated.ok()) {
+            Clear(result);
+            return static_cast<int>(calculated.error);
+        }
+        SetAmount(result->gross, calculated.gross);
+        SetAmount(result->net, calculated.net);
+        SetAmount(result->vat, calculated.vat);
+        return NDS_OK;
+    } catch (const std::bad_alloc&) {
+        Clear(result);
+        return NDS_ERROR_OUT_OF_MEMORY;
+    } catch (...) {
+        // The options were checked above; nothing else is thrown.
+        Clear(result);
+        return NDS_ERROR_BAD_OPTION;
+    }
+}
+
+size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char separator, char* buffer,
+                           size_t size) {
+    if (style < NDS_STYLE_PLAIN || style > NDS_STYLE_CONTRACT ||
+        !nds::IsValidDecimalSeparator(separator)) {
+        return 0;
+    }
+    try {
+        const std::string line =
+            nds::AmountInWords({rubles, kopecks}, static_cast<nds::Style>(style), separator);
+        return CopyText(line, buffer, size);
+    } catch (...) {
+        return 0;  // out of memory: no line
+    }
+}
+
+size_t nds_number_in_words(int64_t value, char* buffer, size_t size) {
+    try {
+        return CopyText(nds::NumberInWords(value), buffer, size);
+    } catch (...) {
+        return 0;
+    }
+}
+
+const char* nds_message(int error) {
+    switch (error) {
+        case NDS_OK:
+            return "";
+        case NDS_ERROR_EMPTY:
+        case NDS_ERROR_BAD_FORMAT:
+        case NDS_ERROR_INVALID_OP:
+        case NDS_ERROR_OVERFLOW:
+            // The messages are literals: their views end in a NUL.
+            return nds::Message(static_cast<nds::Error>(error)).data();
+        case NDS_ERROR_BAD_OPTION:
+            return "An option is out of range or a required pointer is null.";
+        case NDS_ERROR_OUT_OF_MEMORY:
+            return "Out of memory.";
+        default:
+            return "Unknown error.";
+    }
+}
+
+const char* nds_version(void) {
+    return NDS_VERSION;
+}
+
+}  // extern "C"
