@@ -8,33 +8,16 @@ namespace nds::cli {
 
 namespace {
 
-// Returns the escape of a byte in a TSV field, or nullptr for a byte that is
-// kept as it is. A tab, line feed or carriage return would break the row and a
-// NUL cuts the line short in many tools; the backslash is escaped so that the
-// escapes read back unambiguously.
-const char* TsvEscape(char c) {
-    switch (c) {
-        case '\t':
-            return "\\t";
-        case '\n':
-            return "\\n";
-        case '\r':
-            return "\\r";
-        case '\\':
-            return "\\\\";
-        case '\0':
-            return "\\0";
-        default:
-            return nullptr;
-    }
-}
-
-// Bytes that TsvEscape changes, as a table: the fields are scanned a million
-// times a second, and runs of ordinary bytes are appended in one piece.
-constexpr std::array<bool, 256> TsvSpecialBytes = [] {
-    std::array<bool, 256> table{};
-    for (const char c : {'\t', '\n', '\r', '\\', '\0'}) {
-        table[static_cast<unsigned char>(c)] = true;
+// The letter after the backslash of each byte that a TSV field escapes, 0
+// for a byte kept as it is. A tab, line feed or carriage return would break
+// the row and a NUL cuts the line short in many tools; the backslash is
+// escaped so that the escapes read back unambiguously.
+constexpr std::array<char, 256> TsvEscapeLetters = [] {
+    std::array<char, 256> table{};
+    constexpr char Escapes[][2] = {
+        {'\t', 't'}, {'\n', 'n'}, {'\r', 'r'}, {'\\', '\\'}, {'\0', '0'}};
+    for (const auto& escape : Escapes) {
+        table[static_cast<unsigned char>(escape[0])] = escape[1];
     }
     return table;
 }();
@@ -106,34 +89,44 @@ constexpr std::array<bool, 256> JsonSpecialBytes = [] {
     return table;
 }();
 
-void AppendJsonEscape(std::string& out, unsigned char byte) {
+// The escapes of the quote, the backslash and the control characters, as
+// short as RFC 8259 allows.
+char* WriteJsonEscape(char* out, unsigned char byte) {
+    char letter = 0;
     switch (byte) {
         case '"':
-            out += "\\\"";
+            letter = '"';
             break;
         case '\\':
-            out += "\\\\";
+            letter = '\\';
             break;
         case '\b':
-            out += "\\b";
+            letter = 'b';
             break;
         case '\f':
-            out += "\\f";
+            letter = 'f';
             break;
         case '\n':
-            out += "\\n";
+            letter = 'n';
             break;
         case '\r':
-            out += "\\r";
+            letter = 'r';
             break;
         case '\t':
-            out += "\\t";
+            letter = 't';
             break;
         default:
-            out += "\\u00";
-            out.push_back(HexDigits[byte >> 4]);
-            out.push_back(HexDigits[byte & 0x0F]);
+            out[0] = '\\';
+            out[1] = 'u';
+            out[2] = '0';
+            out[3] = '0';
+            out[4] = HexDigits[byte >> 4];
+            out[5] = HexDigits[byte & 0x0F];
+            return out + 6;
     }
+    out[0] = '\\';
+    out[1] = letter;
+    return out + 2;
 }
 
 // Characters that a terminal shows as nothing or as a plain space, so that a
@@ -198,18 +191,6 @@ void AppendQuotedAscii(std::string& out, unsigned char byte) {
     }
 }
 
-// Makes room at once for a long field escaped at worst (expansion bytes out
-// for each byte in) and for the rest of its row. Left to grow by doubling,
-// the string would copy itself over and over and hold up to twice the row;
-// room that the escapes do not use is never touched, and costs no memory.
-void ReserveForLongField(std::string& out, std::size_t size, std::size_t expansion) {
-    constexpr std::size_t LongField = std::size_t{64} * 1024;
-    constexpr std::size_t RestOfRow = 4096;
-    if (size > LongField) {
-        out.reserve(out.size() + expansion * size + RestOfRow);
-    }
-}
-
 // Says that a line was cut, and how long it was: "…[cut: 52428801 bytes]".
 void AppendCutMarker(std::string& out, std::uint64_t length) {
     out += "…[cut: ";
@@ -219,142 +200,204 @@ void AppendCutMarker(std::string& out, std::uint64_t length) {
 
 }  // namespace
 
-void AppendTsvField(std::string& out, std::string_view field) {
-    ReserveForLongField(out, field.size(), 2);
-    std::size_t runStart = 0;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        if (TsvSpecialBytes[static_cast<unsigned char>(field[i])]) {
-            out.append(field.data() + runStart, i - runStart);
-            out += TsvEscape(field[i]);
-            runStart = i + 1;
-        }
-    }
-    out.append(field.data() + runStart, field.size() - runStart);
+namespace {
+
+// The bytes that a JSON string cannot hold as they are: 6 for a control
+// character (\u00XX) is the most that one byte in becomes; a maximal part of
+// a broken UTF-8 sequence, at least one byte, becomes the three of U+FFFD.
+constexpr std::size_t JsonEscapeExpansion = 6;
+
+std::size_t JsonStringBound(std::size_t size) {
+    return JsonEscapeExpansion * size + 2;
 }
 
-// The library's own texts: the messages are fixed, the words lines letters,
-// digits, spaces and brackets, all valid UTF-8 without control characters.
-// Only the decimal separator, which the figures carry and the contract style
-// repeats in the words, can be a byte that a format must escape; scanning
-// every words line byte by byte would be a third of the cost of a row.
-bool SeparatorIn(const nds::Result& result, char c) {
-    return result.gross.number.find(c) != std::string::npos;
+char* Copy(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
 }
 
-void AppendTsvRow(std::string& out, std::string_view input, const nds::Result& result) {
-    const bool escapeWords = SeparatorIn(result, '\\');
-    const auto appendWords = [&out, escapeWords](const std::string& words) {
-        out.push_back('\t');
-        if (escapeWords) {
-            AppendTsvField(out, words);
-        } else {
-            out += words;
-        }
-    };
-    AppendTsvField(out, input);
-    out.push_back('\t');
-    AppendTsvField(out, result.gross.number);
-    appendWords(result.gross.words);
-    out.push_back('\t');
-    AppendTsvField(out, result.net.number);
-    appendWords(result.net.words);
-    out.push_back('\t');
-    AppendTsvField(out, result.vat.number);
-    appendWords(result.vat.words);
-    out.push_back('\t');
-    out += result.message;
-    out.push_back('\n');
+// Whether the library's texts of a run need the escapes of a format: see
+// Formats.h.
+bool TsvEscapes(char separator) {
+    return TsvEscapeLetters[static_cast<unsigned char>(separator)] != 0;
 }
 
-void AppendJsonString(std::string& out, std::string_view text) {
-    ReserveForLongField(out, text.size(), 6);
-    out.push_back('"');
+bool JsonEscapes(char separator) {
+    return separator == '"' || separator == '\\';
+}
+
+// The figures and the words line of one amount, escaped or copied as the
+// separator says: only a separator that the format escapes can be there.
+std::size_t LibraryTextsSize(const nds::Result& result) {
+    return result.gross.number.size() + result.gross.words.size() + result.net.number.size() +
+           result.net.words.size() + result.vat.number.size() + result.vat.words.size();
+}
+
+// Writes a JSON string, quotes included, from text that may be anything.
+// Each byte is looked at once: plain bytes and well-formed UTF-8 are copied
+// as they go, the rest replaced or escaped in place.
+char* WriteJsonString(char* out, std::string_view text) {
+    *out++ = '"';
     const char* data = text.data();
     const std::size_t size = text.size();
-    std::size_t runStart = 0;
     std::size_t i = 0;
     while (i < size) {
         const auto byte = static_cast<unsigned char>(data[i]);
         if (!JsonSpecialBytes[byte]) {
-            ++i;
+            *out++ = data[i++];
             continue;
         }
         // Cyrillic letters are two-byte characters: checked here without
         // the general decoder.
         if (byte >= 0xC2 && byte <= 0xDF && i + 1 < size && IsContinuation(data[i + 1])) {
+            out[0] = data[i];
+            out[1] = data[i + 1];
+            out += 2;
             i += 2;
             continue;
         }
         if (byte >= 0x80) {
             const Utf8Unit unit = DecodeUtf8(text, i);
-            if (unit.valid) {
-                i += unit.length;
-                continue;
-            }
-            out.append(data + runStart, i - runStart);
-            out += "\xEF\xBF\xBD";
+            out = unit.valid ? Copy(out, text.substr(i, unit.length)) : Copy(out, "\xEF\xBF\xBD");
             i += unit.length;
-            runStart = i;
             continue;
         }
-        out.append(data + runStart, i - runStart);
-        AppendJsonEscape(out, byte);
-        runStart = ++i;
+        out = WriteJsonEscape(out, byte);
+        ++i;
     }
-    out.append(data + runStart, size - runStart);
-    out.push_back('"');
+    *out++ = '"';
+    return out;
 }
 
-void AppendJsonRow(std::string& out, std::string_view input, const nds::Result& result) {
-    out += R"({"input":)";
-    AppendJsonString(out, input);
-    if (!result.ok()) {
-        out += R"(,"error":")";
-        out += result.message;
-        out += "\"}\n";
-        return;
+// The library's texts as JSON strings: copied between their quotes when the
+// separator needs no escape, which is all they could hold.
+char* WriteJsonLibraryString(char* out, std::string_view text, bool escape) {
+    if (escape) {
+        return WriteJsonString(out, text);
     }
-    const bool escapeWords = SeparatorIn(result, '"') || SeparatorIn(result, '\\');
-    const auto appendAmount = [&out, escapeWords](std::string_view key,
-                                                  const nds::AmountTexts& amount) {
-        out += key;
-        AppendJsonString(out, amount.number);
-        out += R"(,"words":)";
-        if (escapeWords) {
-            AppendJsonString(out, amount.words);
-        } else {
-            out.push_back('"');
-            out += amount.words;
-            out.push_back('"');
-        }
-        out.push_back('}');
-    };
-    appendAmount(R"(,"gross":{"amount":)", result.gross);
-    appendAmount(R"(,"net":{"amount":)", result.net);
-    appendAmount(R"(,"vat":{"amount":)", result.vat);
-    out += "}\n";
+    *out++ = '"';
+    out = Copy(out, text);
+    *out++ = '"';
+    return out;
 }
+
+char* WriteTsvLibraryField(char* out, std::string_view text, bool escape) {
+    return escape ? WriteTsvField(out, text) : Copy(out, text);
+}
+
+}  // namespace
+
+char* WriteTsvField(char* out, std::string_view field) {
+    for (const char c : field) {
+        const char letter = TsvEscapeLetters[static_cast<unsigned char>(c)];
+        if (letter == 0) {
+            *out++ = c;
+        } else {
+            out[0] = '\\';
+            out[1] = letter;
+            out += 2;
+        }
+    }
+    return out;
+}
+
+std::size_t TsvRowBound(std::string_view input, const nds::Result& result, char separator) {
+    // Eight fields: seven tabs and the line feed.
+    constexpr std::size_t Separators = 8;
+    const std::size_t texts = LibraryTextsSize(result);
+    return TsvFieldBound(input.size()) + (TsvEscapes(separator) ? TsvFieldBound(texts) : texts) +
+           result.message.size() + Separators;
+}
+
+char* WriteTsvRow(char* out, std::string_view input, const nds::Result& result, char separator) {
+    const bool escape = TsvEscapes(separator);
+    out = WriteTsvField(out, input);
+    for (const nds::AmountTexts* amount : {&result.gross, &result.net, &result.vat}) {
+        *out++ = '\t';
+        out = WriteTsvLibraryField(out, amount->number, escape);
+        *out++ = '\t';
+        out = WriteTsvLibraryField(out, amount->words, escape);
+    }
+    *out++ = '\t';
+    out = Copy(out, result.message);
+    *out++ = '\n';
+    return out;
+}
+
+namespace {
+
+constexpr std::string_view JsonInputKey = R"({"input":)";
+constexpr std::string_view JsonErrorKey = R"(,"error":)";
+constexpr std::string_view JsonAmountKeys[] = {R"(,"gross":{"amount":)", R"(,"net":{"amount":)",
+                                               R"(,"vat":{"amount":)"};
+constexpr std::string_view JsonWordsKey = R"(,"words":)";
+constexpr std::string_view JsonRowEnd = "}\n";
+
+}  // namespace
+
+std::size_t JsonRowBound(std::string_view input, const nds::Result& result, char separator) {
+    const std::size_t start = JsonInputKey.size() + JsonStringBound(input.size());
+    if (!result.ok()) {
+        return start + JsonErrorKey.size() + result.message.size() + 2 + JsonRowEnd.size();
+    }
+    // Per amount: its key, the words key, four quotes and the closing brace.
+    constexpr std::size_t PerAmount = 4 + 1;
+    std::size_t keys = JsonRowEnd.size();
+    for (const std::string_view key : JsonAmountKeys) {
+        keys += key.size() + JsonWordsKey.size() + PerAmount;
+    }
+    const std::size_t texts = LibraryTextsSize(result);
+    return start + keys + (JsonEscapes(separator) ? JsonEscapeExpansion * texts : texts);
+}
+
+char* WriteJsonRow(char* out, std::string_view input, const nds::Result& result, char separator) {
+    out = Copy(out, JsonInputKey);
+    out = WriteJsonString(out, input);
+    if (!result.ok()) {
+        out = Copy(out, JsonErrorKey);
+        return Copy(WriteJsonLibraryString(out, result.message, false), JsonRowEnd);
+    }
+    const bool escape = JsonEscapes(separator);
+    const nds::AmountTexts* amounts[] = {&result.gross, &result.net, &result.vat};
+    for (std::size_t k = 0; k < 3; ++k) {
+        out = Copy(out, JsonAmountKeys[k]);
+        out = WriteJsonLibraryString(out, amounts[k]->number, escape);
+        out = Copy(out, JsonWordsKey);
+        out = WriteJsonLibraryString(out, amounts[k]->words, escape);
+        *out++ = '}';
+    }
+    return Copy(out, JsonRowEnd);
+}
+
+namespace {
 
 // The labels of the window's three sections, padded so that the numbers and
 // the words lines under them start in one column.
-void AppendTextBlock(std::string& out, const nds::Result& result) {
-    constexpr const char* Indent = "                 ";
-    out += "Сумма с НДС:     ";
-    out += result.gross.number;
-    out += '\n';
-    out += Indent;
-    out += result.gross.words;
-    out += "\nСумма без НДС:   ";
-    out += result.net.number;
-    out += '\n';
-    out += Indent;
-    out += result.net.words;
-    out += "\nНДС составляет:  ";
-    out += result.vat.number;
-    out += '\n';
-    out += Indent;
-    out += result.vat.words;
-    out += '\n';
+constexpr std::string_view TextLabels[] = {
+    "Сумма с НДС:     ", "Сумма без НДС:   ", "НДС составляет:  "};
+constexpr std::string_view TextIndent = "                 ";
+
+}  // namespace
+
+std::size_t TextBlockBound(const nds::Result& result) {
+    std::size_t fixed = 0;
+    for (const std::string_view label : TextLabels) {
+        // The label, the indent and two line feeds.
+        fixed += label.size() + TextIndent.size() + 2;
+    }
+    return fixed + LibraryTextsSize(result);
+}
+
+char* WriteTextBlock(char* out, const nds::Result& result) {
+    const nds::AmountTexts* amounts[] = {&result.gross, &result.net, &result.vat};
+    for (std::size_t k = 0; k < 3; ++k) {
+        out = Copy(out, TextLabels[k]);
+        out = Copy(out, amounts[k]->number);
+        *out++ = '\n';
+        out = Copy(out, TextIndent);
+        out = Copy(out, amounts[k]->words);
+        *out++ = '\n';
+    }
+    return out;
 }
 
 namespace {

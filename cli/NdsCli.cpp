@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <ostream>
@@ -20,20 +21,35 @@ namespace nds::cli {
 
 namespace {
 
-// Collects output in one large string and hands it to the stream in big
+// Collects output in one large buffer and hands it to the stream in big
 // chunks: one write per ~64 KiB instead of one per row keeps a million rows
-// cheap. Only whole rows are ever handed over.
+// cheap. Rows are written straight into it (Room, then RowDone), and only
+// whole rows are ever handed over.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::ostream& out) : out_(out) { buffer_.reserve(Threshold * 2); }
+    explicit OutputBuffer(std::ostream& out) : out_(out) { Allocate(InitialCapacity); }
 
-    std::string& Text() { return buffer_; }
+    // Returns where the next row goes, with room for at least bytes. Throws
+    // std::bad_alloc, and then nothing of the row has been written.
+    char* Room(std::size_t bytes) {
+        if (bytes > capacity_ - size_) {
+            MakeRoom(bytes);
+        }
+        return data_.get() + size_;
+    }
 
-    // Called after each row; writes once enough has gathered.
-    void RowDone() {
-        if (buffer_.size() >= Threshold) {
+    // Takes the row written from what Room returned up to end; writes once
+    // enough has gathered.
+    void RowDone(const char* end) {
+        size_ = static_cast<std::size_t>(end - data_.get());
+        if (size_ >= Threshold) {
             Write();
         }
+    }
+
+    void Append(std::string_view text) {
+        char* at = Room(text.size());
+        RowDone(std::copy(text.begin(), text.end(), at));
     }
 
     // Writes everything gathered and flushes the stream, so that what has
@@ -48,16 +64,39 @@ public:
 
 private:
     static constexpr std::size_t Threshold = std::size_t{64} * 1024;
+    static constexpr std::size_t InitialCapacity = 2 * Threshold;
+
+    // A row that does not fit: the whole rows before it go out first, so the
+    // buffer never copies itself, and a larger one is only needed for a row
+    // longer than the buffer (a long line, escaped at worst). The old buffer
+    // goes before the new one is taken, so the two are never held at once;
+    // room that a row does not use is never touched, and costs no memory.
+    void MakeRoom(std::size_t bytes) {
+        Write();
+        if (bytes > capacity_) {
+            const std::size_t capacity = std::max({bytes, 2 * capacity_, InitialCapacity});
+            data_.reset();
+            capacity_ = 0;
+            Allocate(capacity);
+        }
+    }
+
+    void Allocate(std::size_t capacity) {
+        data_ = std::make_unique_for_overwrite<char[]>(capacity);
+        capacity_ = capacity;
+    }
 
     void Write() {
-        if (!buffer_.empty()) {
-            out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-            buffer_.clear();
+        if (size_ > 0) {
+            out_.write(data_.get(), static_cast<std::streamsize>(size_));
+            size_ = 0;
         }
     }
 
     std::ostream& out_;
-    std::string buffer_;
+    std::unique_ptr<char[]> data_;
+    std::size_t capacity_ = 0;
+    std::size_t size_ = 0;
 };
 
 // Calculates amounts one after the other and writes each result in the
@@ -70,7 +109,7 @@ public:
     // The TSV header, once, before the first row.
     void Begin() {
         if (!begun_ && options_.format == OutputFormat::Tsv) {
-            output_.Text() += TsvHeader;
+            output_.Append(TsvHeader);
         }
         begun_ = true;
     }
@@ -82,11 +121,16 @@ public:
     }
 
     // A line too long to calculate: its row has the error of any text that
-    // is no number, and shows the line's first bytes and its length.
+    // is no number, and shows the line's first bytes and its length. The
+    // result's strings are emptied, not freed: the next line reuses them.
     void CutLine(const Line& line, std::size_t lineNumber) {
-        result_ = nds::Result{};
         result_.error = nds::Error::BadFormat;
-        result_.message = nds::Message(nds::Error::BadFormat);
+        result_.message.assign(nds::Message(nds::Error::BadFormat));
+        for (nds::AmountTexts* amount : {&result_.gross, &result_.net, &result_.vat}) {
+            amount->value = {};
+            amount->number.clear();
+            amount->words.clear();
+        }
         if (options_.format == OutputFormat::Text) {
             Write(line.text, lineNumber, line.length);
         } else {
@@ -97,40 +141,37 @@ public:
     bool AnyFailed() const { return anyFailed_; }
 
 private:
-    // The row goes into the buffer whole or not at all: when anything fails
-    // on the way (memory, most likely, for a long line), what was written of
-    // it is taken back, and the buffer ends with the row before.
+    // The row goes into the buffer whole or not at all: the room for it is
+    // taken first, which is all that can fail, and the writers cannot.
     void Write(std::string_view input, std::size_t lineNumber, std::uint64_t cutLength) {
         anyFailed_ = anyFailed_ || !result_.ok();
-        std::string& out = output_.Text();
-        const std::size_t rowStart = out.size();
-        try {
-            switch (options_.format) {
-                case OutputFormat::Tsv:
-                    AppendTsvRow(out, input, result_);
-                    break;
-                case OutputFormat::Json:
-                    AppendJsonRow(out, input, result_);
-                    break;
-                case OutputFormat::Text:
-                    if (!result_.ok()) {
-                        ReportTextError(input, lineNumber, cutLength);
-                    } else {
-                        if (blocksWritten_ > 0) {
-                            out.push_back('\n');
-                        }
-                        AppendTextBlock(out, result_);
-                        ++blocksWritten_;
-                    }
-                    break;
+        const char separator = options_.calculation.decimalSeparator;
+        switch (options_.format) {
+            case OutputFormat::Tsv: {
+                char* at = output_.Room(TsvRowBound(input, result_, separator));
+                output_.RowDone(WriteTsvRow(at, input, result_, separator));
+                break;
             }
-        } catch (...) {
-            // A text-mode diagnostic flushes the buffer only once it is
-            // complete, so the buffer is never shorter than rowStart here.
-            out.resize(std::min(out.size(), rowStart));
-            throw;
+            case OutputFormat::Json: {
+                char* at = output_.Room(JsonRowBound(input, result_, separator));
+                output_.RowDone(WriteJsonRow(at, input, result_, separator));
+                break;
+            }
+            case OutputFormat::Text:
+                if (!result_.ok()) {
+                    ReportTextError(input, lineNumber, cutLength);
+                } else {
+                    // A blank line between blocks.
+                    const std::size_t blank = blocksWritten_ > 0 ? 1 : 0;
+                    char* at = output_.Room(blank + TextBlockBound(result_));
+                    if (blank > 0) {
+                        *at++ = '\n';
+                    }
+                    output_.RowDone(WriteTextBlock(at, result_));
+                    ++blocksWritten_;
+                }
+                break;
         }
-        output_.RowDone();
     }
 
     // In text form a failed amount is a diagnostic on the error stream. The

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,11 +18,7 @@
 namespace {
 
 using namespace std::string_literals;
-using nds::cli::AppendJsonRow;
-using nds::cli::AppendTextBlock;
 using nds::cli::AppendTextDiagnostic;
-using nds::cli::AppendTsvField;
-using nds::cli::AppendTsvRow;
 using nds::cli::QuoteInput;
 
 constexpr const char* GrossWords = "одна тысяча сто восемьдесят рублей 00 копеек";
@@ -65,6 +62,39 @@ std::string Repeat(const std::string& text, std::size_t times) {
     return repeated;
 }
 
+// Runs a writer in a heap block of exactly the size that its bound gives,
+// so that a bound too small is a heap overflow, which the sanitizer build
+// reports, and returns what it wrote.
+template <typename Writer>
+std::string WrittenWithin(std::size_t bound, Writer write) {
+    std::vector<char> room(bound);
+    const auto written = static_cast<std::size_t>(write(room.data()) - room.data());
+    EXPECT_LE(written, bound);
+    return std::string(room.data(), written);
+}
+
+std::string TsvField(std::string_view field) {
+    return WrittenWithin(nds::cli::TsvFieldBound(field.size()),
+                         [&](char* out) { return nds::cli::WriteTsvField(out, field); });
+}
+
+std::string TsvRow(std::string_view input, const nds::Result& result, char separator) {
+    return WrittenWithin(nds::cli::TsvRowBound(input, result, separator), [&](char* out) {
+        return nds::cli::WriteTsvRow(out, input, result, separator);
+    });
+}
+
+std::string JsonRow(std::string_view input, const nds::Result& result, char separator) {
+    return WrittenWithin(nds::cli::JsonRowBound(input, result, separator), [&](char* out) {
+        return nds::cli::WriteJsonRow(out, input, result, separator);
+    });
+}
+
+std::string TextBlock(const nds::Result& result) {
+    return WrittenWithin(nds::cli::TextBlockBound(result),
+                         [&](char* out) { return nds::cli::WriteTextBlock(out, result); });
+}
+
 TEST(Formats, tsv_field_escapes_exactly_the_bytes_that_break_a_row) {
     struct Case {
         std::string Field;
@@ -88,9 +118,7 @@ TEST(Formats, tsv_field_escapes_exactly_the_bytes_that_break_a_row) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Field));
-        std::string out = "before|";
-        AppendTsvField(out, c.Field);
-        EXPECT_EQ(out, "before|" + c.Written);
+        EXPECT_EQ(TsvField(c.Field), c.Written);
     }
 }
 
@@ -98,32 +126,36 @@ TEST(Formats, tsv_row_has_eight_fields_in_order) {
     struct Case {
         std::string Input;
         nds::Result Result;
+        char Separator;
         std::string Row;
     };
     const Case cases[] = {
-        {"1180", Calculated("1180,00", "1000,00", "180,00"),
+        {"1180", Calculated("1180,00", "1000,00", "180,00"), ',',
          "1180\t1180,00\t"s + GrossWords + "\t1000,00\t" + NetWords + "\t180,00\t" + VatWords +
              "\t\n"},
         // The separator may be a backslash: the numbers are escaped too.
-        {"1180\\5", Calculated("1180\\50", "1000\\42", "180\\08"),
+        {"1180\\5", Calculated("1180\\50", "1000\\42", "180\\08"), '\\',
          "1180\\\\5\t1180\\\\50\t"s + GrossWords + "\t1000\\\\42\t" + NetWords + "\t180\\\\08\t" +
              VatWords + "\t\n"},
         // The contract style repeats the separator in the words, which are
         // escaped then as well.
         {"1180",
          Contract("1180\\00", "1\u00a0180\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек"),
+         '\\',
          "1180\t1180\\\\00\t1\u00a0180\\\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек"
          "\t1180\\\\00\t1\u00a0180\\\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек"
          "\t1180\\\\00\t1\u00a0180\\\\00 (Одна тысяча сто восемьдесят) рублей 00 копеек\t\n"},
-        {"a\tb", Failed(nds::Error::BadFormat), "a\\tb\t\t\t\t\t\t\t"s + BadFormat + "\n"},
-        {"", Failed(nds::Error::Empty), "\t\t\t\t\t\t\tВведите число!\n"},
-        {"1e400", Failed(nds::Error::Overflow), "1e400\t\t\t\t\t\t\tFloating point overflow.\n"},
+        {"a\tb", Failed(nds::Error::BadFormat), ',', "a\\tb\t\t\t\t\t\t\t"s + BadFormat + "\n"},
+        {"", Failed(nds::Error::Empty), ',', "\t\t\t\t\t\t\tВведите число!\n"},
+        {"1e400", Failed(nds::Error::Overflow), ',',
+         "1e400\t\t\t\t\t\t\tFloating point overflow.\n"},
+        // Nothing but escapes: the most that an input can take.
+        {std::string(300, '\t'), Failed(nds::Error::BadFormat), '\\',
+         Repeat("\\t", 300) + "\t\t\t\t\t\t\t" + BadFormat + "\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Input));
-        std::string out = "x\n";
-        AppendTsvRow(out, c.Input, c.Result);
-        EXPECT_EQ(out, "x\n" + c.Row);
+        EXPECT_EQ(TsvRow(c.Input, c.Result, c.Separator), c.Row);
     }
 }
 
@@ -150,20 +182,18 @@ TEST(Formats, json_row_is_one_valid_line_for_any_input) {
         {"12\0"
          "3"s,
          &failed, R"({"input":"12\u00003","error":")"s + BadFormat + "\"}\n"},
+        // Nothing but control characters: the most that an input can take.
+        {std::string(300, '\x01'), &failed,
+         R"({"input":")" + Repeat("\\u0001", 300) + R"(","error":")" + BadFormat + "\"}\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Input));
-        std::string out = "{}\n";
-        AppendJsonRow(out, c.Input, *c.Result);
-        EXPECT_EQ(out, "{}\n" + c.Row);
+        EXPECT_EQ(JsonRow(c.Input, *c.Result, ','), c.Row);
     }
 }
 
 TEST(Formats, text_block_puts_numbers_and_words_in_one_column) {
-    std::string out = "before\n";
-    AppendTextBlock(out, Calculated("1180,00", "1000,00", "180,00"));
-    EXPECT_EQ(out,
-              "before\n"
+    EXPECT_EQ(TextBlock(Calculated("1180,00", "1000,00", "180,00")),
               "Сумма с НДС:     1180,00\n"
               "                 одна тысяча сто восемьдесят рублей 00 копеек\n"
               "Сумма без НДС:   1000,00\n"
@@ -280,19 +310,22 @@ TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
     std::mt19937 random(20240601);
     std::uniform_int_distribution<std::size_t> length(0, 12);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    const nds::Result failed = Failed(nds::Error::BadFormat);
-    nds::Result calculated = Calculated("1180\"00", "1000\\00", "180,00");
-    calculated.net.words = "1\u00a0000,00 (Одна тысяча) рублей 00 копеек";
-    // The library's own texts in every style, with the separators that JSON
-    // escapes among them.
-    std::vector<nds::Result> results = {failed, calculated};
+    // The library's texts with the separator of their run: by hand, and from
+    // the library in every style, with the separators that JSON escapes.
+    struct Calculation {
+        nds::Result Result;
+        char Separator;
+    };
+    nds::Result quoted = Calculated("1180\"00", "1000\"00", "180\"00");
+    quoted.net.words = "1\u00a0000\"00 (Одна тысяча) рублей 00 копеек";
+    std::vector<Calculation> results = {{Failed(nds::Error::BadFormat), ','}, {quoted, '"'}};
     for (const char separator : {',', '"', '\\'}) {
         for (const nds::Style style : {nds::Style::Plain, nds::Style::Contract}) {
             nds::Options options;
             options.decimalSeparator = separator;
             options.style = style;
-            results.push_back(nds::Calculate("1234567.89", options));
-            results.push_back(nds::Calculate("-0.5", options));
+            results.push_back({nds::Calculate("1234567.89", options), separator});
+            results.push_back({nds::Calculate("-0.5", options), separator});
         }
     }
     for (int i = 0; i < 20000; ++i) {
@@ -301,7 +334,8 @@ TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
             input.push_back(alphabet[pick(random)]);
         }
         SCOPED_TRACE(::testing::PrintToString(input));
-        const nds::Result& result = results[static_cast<std::size_t>(i) % results.size()];
+        const Calculation& calculation = results[static_cast<std::size_t>(i) % results.size()];
+        const nds::Result& result = calculation.Result;
         nlohmann::ordered_json row;
         row["input"] = input;
         if (result.ok()) {
@@ -313,9 +347,7 @@ TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
         }
         const std::string expected =
             row.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
-        std::string written;
-        AppendJsonRow(written, input, result);
-        ASSERT_EQ(written, expected);
+        ASSERT_EQ(JsonRow(input, result, calculation.Separator), expected);
     }
 }
 
