@@ -10,7 +10,7 @@
 #include <limits>
 #include <string>
 
-#include "ExtendedFields.h"
+#include "extended/ExtendedFields.h"
 #include "lib/extended/Extended.h"
 
 namespace {
