@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 namespace nds::cli {
@@ -23,6 +24,51 @@ constexpr std::array<char, 256> TsvEscapeLetters = [] {
 }();
 
 constexpr const char* HexDigits = "0123456789abcdef";
+
+// Plain bytes are copied eight at a time: a word is loaded, tested in
+// registers for any byte that the format must look at, and stored as it is
+// when there is none. The tests are exact for "any such byte"; which byte it
+// is, the byte-by-byte path finds, so the order of the bytes in the word
+// does not matter.
+using Word = std::uint64_t;
+constexpr std::size_t WordBytes = sizeof(Word);
+constexpr Word EachByte = 0x0101010101010101u;
+constexpr Word HighBits = 0x8080808080808080u;
+
+Word LoadWord(const char* bytes) {
+    Word word = 0;
+    std::memcpy(&word, bytes, WordBytes);
+    return word;
+}
+
+void StoreWord(char* bytes, Word word) {
+    std::memcpy(bytes, &word, WordBytes);
+}
+
+// Nonzero when a byte of word is below limit, at most 128: the borrow of
+// the subtraction reaches the high bit only of such a byte, or of a byte
+// above one.
+constexpr Word AnyByteBelow(Word word, unsigned limit) {
+    return (word - EachByte * limit) & ~word & HighBits;
+}
+
+constexpr Word AnyByteIs(Word word, unsigned char byte) {
+    return AnyByteBelow(word ^ (EachByte * byte), 1);
+}
+
+// The TSV escapes are NUL, tab, line feed, carriage return (all below 0x0E;
+// the other controls there only send their word down the byte path) and the
+// backslash.
+constexpr bool AnyTsvSpecial(Word word) {
+    return (AnyByteBelow(word, '\r' + 1) | AnyByteIs(word, '\\')) != 0;
+}
+
+// The controls, the quote and the backslash, and every byte of UTF-8 beyond
+// ASCII, which the decoder must check.
+constexpr bool AnyJsonSpecial(Word word) {
+    return (AnyByteBelow(word, 0x20) | AnyByteIs(word, '"') | AnyByteIs(word, '\\') |
+            (word & HighBits)) != 0;
+}
 
 // One character of a UTF-8 text, or the part of a broken one that stands in
 // for it: the bytes up to the first that cannot continue it, at least one.
@@ -232,37 +278,68 @@ std::size_t LibraryTextsSize(const nds::Result& result) {
            result.net.words.size() + result.vat.number.size() + result.vat.words.size();
 }
 
+// Writes the JSON form of the character, the broken part of one or the
+// byte that starts at text[i], a byte that AnyJsonSpecial flags; advances i
+// past it.
+char* WriteJsonUnit(char* out, std::string_view text, std::size_t& i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {
+        ++i;
+        if (!JsonSpecialBytes[byte]) {
+            *out++ = static_cast<char>(byte);
+            return out;
+        }
+        return WriteJsonEscape(out, byte);
+    }
+    // Cyrillic letters are two-byte characters: checked here without the
+    // general decoder.
+    if (byte >= 0xC2 && byte <= 0xDF && i + 1 < text.size() && IsContinuation(text[i + 1])) {
+        out[0] = text[i];
+        out[1] = text[i + 1];
+        i += 2;
+        return out + 2;
+    }
+    const Utf8Unit unit = DecodeUtf8(text, i);
+    out = unit.valid ? Copy(out, text.substr(i, unit.length)) : Copy(out, "\xEF\xBF\xBD");
+    i += unit.length;
+    return out;
+}
+
 // Writes a JSON string, quotes included, from text that may be anything.
 // Each byte is looked at once: plain bytes and well-formed UTF-8 are copied
 // as they go, the rest replaced or escaped in place.
 char* WriteJsonString(char* out, std::string_view text) {
     *out++ = '"';
-    const char* data = text.data();
+    char* const start = out;
     const std::size_t size = text.size();
     std::size_t i = 0;
+    while (size - i >= WordBytes) {
+        const Word word = LoadWord(text.data() + i);
+        if (!AnyJsonSpecial(word)) {
+            StoreWord(out, word);
+            out += WordBytes;
+            i += WordBytes;
+            continue;
+        }
+        // A character may run on past the word; the next word starts after
+        // it.
+        for (const std::size_t end = i + WordBytes; i < end;) {
+            out = WriteJsonUnit(out, text, i);
+        }
+    }
+    // The last bytes, fewer than a word: as the field's last whole word
+    // again when all before it was copied as it is, so that the word goes
+    // where it came from; one by one otherwise.
+    if (i < size && size >= WordBytes && static_cast<std::size_t>(out - start) == i) {
+        const Word word = LoadWord(text.data() + size - WordBytes);
+        if (!AnyJsonSpecial(word)) {
+            StoreWord(start + size - WordBytes, word);
+            out = start + size;
+            i = size;
+        }
+    }
     while (i < size) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        if (!JsonSpecialBytes[byte]) {
-            *out++ = data[i++];
-            continue;
-        }
-        // Cyrillic letters are two-byte characters: checked here without
-        // the general decoder.
-        if (byte >= 0xC2 && byte <= 0xDF && i + 1 < size && IsContinuation(data[i + 1])) {
-            out[0] = data[i];
-            out[1] = data[i + 1];
-            out += 2;
-            i += 2;
-            continue;
-        }
-        if (byte >= 0x80) {
-            const Utf8Unit unit = DecodeUtf8(text, i);
-            out = unit.valid ? Copy(out, text.substr(i, unit.length)) : Copy(out, "\xEF\xBF\xBD");
-            i += unit.length;
-            continue;
-        }
-        out = WriteJsonEscape(out, byte);
-        ++i;
+        out = WriteJsonUnit(out, text, i);
     }
     *out++ = '"';
     return out;
@@ -286,16 +363,48 @@ char* WriteTsvLibraryField(char* out, std::string_view text, bool escape) {
 
 }  // namespace
 
+namespace {
+
+char* WriteTsvByte(char* out, char byte) {
+    const char letter = TsvEscapeLetters[static_cast<unsigned char>(byte)];
+    if (letter == 0) {
+        *out = byte;
+        return out + 1;
+    }
+    out[0] = '\\';
+    out[1] = letter;
+    return out + 2;
+}
+
+}  // namespace
+
 char* WriteTsvField(char* out, std::string_view field) {
-    for (const char c : field) {
-        const char letter = TsvEscapeLetters[static_cast<unsigned char>(c)];
-        if (letter == 0) {
-            *out++ = c;
-        } else {
-            out[0] = '\\';
-            out[1] = letter;
-            out += 2;
+    char* const start = out;
+    const char* data = field.data();
+    const std::size_t size = field.size();
+    std::size_t i = 0;
+    while (size - i >= WordBytes) {
+        const Word word = LoadWord(data + i);
+        if (!AnyTsvSpecial(word)) {
+            StoreWord(out, word);
+            out += WordBytes;
+            i += WordBytes;
+            continue;
         }
+        for (const std::size_t end = i + WordBytes; i < end; ++i) {
+            out = WriteTsvByte(out, data[i]);
+        }
+    }
+    // The last bytes, as in WriteJsonString.
+    if (i < size && size >= WordBytes && static_cast<std::size_t>(out - start) == i) {
+        const Word word = LoadWord(data + size - WordBytes);
+        if (!AnyTsvSpecial(word)) {
+            StoreWord(start + size - WordBytes, word);
+            return start + size;
+        }
+    }
+    for (; i < size; ++i) {
+        out = WriteTsvByte(out, data[i]);
     }
     return out;
 }

@@ -115,6 +115,15 @@ TEST(Formats, tsv_field_escapes_exactly_the_bytes_that_break_a_row) {
         {"\xff\xfe", "\xff\xfe"},  // invalid UTF-8 is kept
         {"сумма\x1b", "сумма\x1b"},
         {"\"'", "\"'"},
+        // Longer fields go eight bytes at a time: escapes in the first word,
+        // the last, across the end of one, and in the bytes after the last.
+        {"1234567812345678", "1234567812345678"},
+        {"1180,50 рублей и 25 копеек", "1180,50 рублей и 25 копеек"},
+        {"\t2345678", "\\t2345678"},
+        {"12345678\\", "12345678\\\\"},
+        {"1234567\n9", "1234567\\n9"},
+        {"123456789\r", "123456789\\r"},
+        {"12345678901\x0e\x1b\xff\0"s, "12345678901\x0e\x1b\xff\\0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Field));
@@ -308,7 +317,9 @@ TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
         "\xed\xee\xef\xf0\xf1\xf3\xf4\xf5\xff"s +
         std::string(1, '\0');
     std::mt19937 random(20240601);
-    std::uniform_int_distribution<std::size_t> length(0, 12);
+    // Up to three words and a few bytes: the word path, its ends and the
+    // byte path all meet the alphabet.
+    std::uniform_int_distribution<std::size_t> length(0, 28);
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
     // The library's texts with the separator of their run: by hand, and from
     // the library in every style, with the separators that JSON escapes.
@@ -328,10 +339,17 @@ TEST(Formats, json_row_is_byte_for_byte_what_nlohmann_writes) {
             results.push_back({nds::Calculate("-0.5", options), separator});
         }
     }
+    // Half the inputs mostly plain ASCII, so that whole words of plain bytes
+    // meet the others at every offset.
+    const std::string plain = "0123456789 ,.a";
+    std::uniform_int_distribution<std::size_t> pickPlain(0, plain.size() - 1);
+    std::uniform_int_distribution<int> percent(0, 99);
     for (int i = 0; i < 20000; ++i) {
         std::string input;
+        const int plainShare = i % 2 == 0 ? 90 : 0;
         for (std::size_t n = length(random); n > 0; --n) {
-            input.push_back(alphabet[pick(random)]);
+            input.push_back(percent(random) < plainShare ? plain[pickPlain(random)]
+                                                         : alphabet[pick(random)]);
         }
         SCOPED_TRACE(::testing::PrintToString(input));
         const Calculation& calculation = results[static_cast<std::size_t>(i) % results.size()];
