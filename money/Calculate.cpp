@@ -88,7 +88,37 @@ Error CalculateDecimal(std::string_view text, const Options& options, std::strin
     return detail::CalculateHalfUp(negative, magnitude, options.direction, options.rate, amounts);
 }
 
+// The options are the caller's mistake, not the user's, and are refused
+// before the text is looked at.
+void CheckOptions(const Options& options) {
+    detail::CheckRate(options.rate);
+    if (!IsValidDecimalSeparator(options.decimalSeparator)) {
+        throw std::invalid_argument(
+            "the decimal separator must be one printable ASCII character "
+            "other than a digit, '+', '-', 'e' or 'E'");
+    }
+}
+
 }  // namespace
+
+Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount) {
+    CheckOptions(options);
+    std::string normalised;
+    const char separator = options.decimalSeparator;
+    Error error = Error::None;
+    if (EffectiveRounding(options.rounding, options.rate) == Rounding::HalfUp) {
+        detail::NormaliseAmountText(text, separator, normalised);
+        bool negative = false;
+        detail::Uint128 magnitude = 0;
+        error = detail::ReadHalfUp(normalised, separator, amount, negative, magnitude);
+    } else {
+        error = ReadEntered(text, separator, normalised, amount);
+    }
+    if (error != Error::None) {
+        amount = {};
+    }
+    return error;
+}
 
 std::optional<int> ParseRate(std::string_view text) {
     const char* first = text.data();
@@ -130,14 +160,7 @@ std::string_view Message(Error error) {
 }
 
 void Calculate(std::string_view text, const Options& options, Result& result) {
-    // The options are the caller's mistake, not the user's, and are refused
-    // before the text is looked at.
-    detail::CheckRate(options.rate);
-    if (!IsValidDecimalSeparator(options.decimalSeparator)) {
-        throw std::invalid_argument(
-            "the decimal separator must be one printable ASCII character "
-            "other than a digit, '+', '-', 'e' or 'E'");
-    }
+    CheckOptions(options);
     const char separator = options.decimalSeparator;
 
     // The normalised text is scratch space; the message string lends its

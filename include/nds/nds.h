@@ -131,6 +131,12 @@ NDS_API Result Calculate(std::string_view text, const Options& options = {});
 // one call to the next: for callers that calculate millions of amounts.
 NDS_API void Calculate(std::string_view text, const Options& options, Result& result);
 
+// Reads an entered text as Calculate does, to the amount it stands for by
+// the options' rounding, separator and rate, without deriving the other two:
+// for a caller that only spells the amount (AmountInWords). The amount is
+// {} on failure. Options are refused as by Calculate.
+NDS_API Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount);
+
 // Returns the message of an error: "" for Error::None, otherwise the text
 // that the calculator shows for it.
 NDS_API std::string_view Message(Error error);
