@@ -1,7 +1,8 @@
 // Speed of the calculator's own work: reading an amount, the VAT
 // calculation, the words, and one whole calculation from the entered text to
 // the six texts of the window. ICU's Russian spell-out of the same numbers
-// runs in the same process as the reference.
+// runs in the same process as the reference, and the C library's strtold_l
+// as the reference of the text reader.
 //
 // Run by hand (not part of the test suite), from a Release build:
 //   nds_bench [--benchmark_repetitions=5 ...]
@@ -12,11 +13,17 @@
 #include <unicode/rbnf.h>
 #include <unicode/unistr.h>
 
+#include <locale.h>
+
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "bench/BenchSupport.h"
+#include "lib/text/ReadNumber.h"
 #include "nds/nds.h"
 
 namespace {
@@ -92,6 +99,67 @@ void BM_IcuSpellOut(benchmark::State& state) {
 }
 BENCHMARK(BM_IcuSpellOut);
 
+// Texts of 1 to 19 digits, evenly over the lengths, with "." before the last
+// two from three digits up ("7", "42", "1.80" ... "12345678901234567.89"):
+// the digits that the reader's fast path takes whole, from a fixed seed.
+const std::vector<std::string>& NumberTexts() {
+    static const std::vector<std::string> texts = [] {
+        std::mt19937_64 random(20260101);
+        std::vector<std::string> set;
+        set.reserve(AmountCount);
+        for (std::size_t i = 0; i < AmountCount; ++i) {
+            const std::size_t digits = 1 + i % 19;
+            std::string text;
+            for (std::size_t d = 0; d < digits; ++d) {
+                if (digits >= 3 && d == digits - 2) {
+                    text.push_back('.');
+                }
+                const auto low = d == 0 && digits > 1 ? 1u : 0u;
+                text.push_back(static_cast<char>('0' + low + random() % (10 - low)));
+            }
+            set.push_back(std::move(text));
+        }
+        return set;
+    }();
+    return texts;
+}
+
+// The calculator's reading of a text to the nearest extended value.
+void BM_ReadExtended(benchmark::State& state) {
+    const std::vector<std::string>& texts = NumberTexts();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        detail::Extended value;
+        const bool read = detail::ReadExtended(texts[i], '.', value);
+        benchmark::DoNotOptimize(read);
+        benchmark::DoNotOptimize(value);
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_ReadExtended);
+
+// The same texts through the C library's correctly rounded reading into a
+// long double, in a C locale object of its own: the process locale is
+// neither read nor changed.
+void BM_StrtoldC(benchmark::State& state) {
+    const std::vector<std::string>& texts = NumberTexts();
+    const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (c == static_cast<locale_t>(nullptr)) {
+        state.SkipWithError("no C locale object");
+        return;
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        char* end = nullptr;
+        const long double value = strtold_l(texts[i].c_str(), &end, c);
+        benchmark::DoNotOptimize(value);
+        benchmark::DoNotOptimize(end);
+        i = (i + 1) & AmountMask;
+    }
+    freelocale(c);
+}
+BENCHMARK(BM_StrtoldC);
+
 // Calculates the amounts one after the other, a new result each time.
 void CalculateEach(benchmark::State& state, const Options& options) {
     const Amounts& amounts = TheAmounts();
@@ -145,6 +213,8 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
     const double numberWords = times.Nanoseconds("BM_NumberInWords");
     const double whole = times.Nanoseconds("BM_WholeCalculation");
     const double halfUp = times.Nanoseconds("BM_WholeCalculationHalfUp");
+    const double readExtended = times.Nanoseconds("BM_ReadExtended");
+    const double strtold = times.Nanoseconds("BM_StrtoldC");
     if (icu > 0 && amountWords > 0) {
         PrintGoal(out, "AmountInWords, times faster than ICU", icu / amountWords, "x", ">= 20x",
                   icu / amountWords >= 20);
@@ -159,6 +229,10 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
     }
     if (halfUp > 0) {
         PrintGoal(out, "the same in half-up mode", halfUp / 1000, "us", "< 1 us", halfUp < 1000);
+    }
+    if (readExtended > 0 && strtold > 0) {
+        PrintGoal(out, "ReadExtended, times faster than strtold_l", strtold / readExtended, "x",
+                  ">= 2.5x", strtold / readExtended >= 2.5);
     }
 }
 
