@@ -1,7 +1,7 @@
 # Install rules of the library, as a C++ library is installed on Debian: the
-# headers under include/nds/, libnds.so.1 with its links, libnds.a, the CMake
+# headers under include/nds/, libnds.so.2 with its links, libnds.a, the CMake
 # package nds (find_package(nds 1.0 CONFIG)) and the pkg-config file nds.pc.
-# Each file belongs to one of the Debian packages: libnds1 (the shared
+# Each file belongs to one of the Debian packages: libnds2 (the shared
 # library) or libnds-dev (everything a program needs to build against it).
 include(CMakePackageConfigHelpers)
 
@@ -10,7 +10,7 @@ set(NDS_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/nds)
 if(TARGET nds_shared)
     install(TARGETS nds_shared EXPORT ndsTargets
             LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
-                    COMPONENT libnds1 NAMELINK_COMPONENT libnds-dev)
+                    COMPONENT libnds2 NAMELINK_COMPONENT libnds-dev)
 endif()
 install(TARGETS nds_static EXPORT ndsTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libnds-dev)
@@ -21,7 +21,8 @@ install(EXPORT ndsTargets NAMESPACE nds:: DESTINATION ${NDS_CMAKE_DIR}
 
 configure_package_config_file(cmake/nds-config.cmake.in
     ${PROJECT_BINARY_DIR}/nds-config.cmake INSTALL_DESTINATION ${NDS_CMAKE_DIR})
-# 1.x is compatible with 1.0; the SONAME's 1 changes with the major version.
+# 1.x is compatible with 1.0. The package's version is the calculator's; the
+# SONAME (NDS_SOVERSION) counts the binary interface's breaks on its own.
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/nds-config-version.cmake
     VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/nds-config.cmake ${PROJECT_BINARY_DIR}/nds-config-version.cmake

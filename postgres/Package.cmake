@@ -1,5 +1,5 @@
 # The Debian package postgresql-15-nds, included by packaging/CMakeLists.txt.
-# The module carries the library inside, so it needs no libnds1.
+# The module carries the library inside, so it needs no libnds2.
 nds_install_package_docs(postgresql-15-nds)
 set(CPACK_DEBIAN_POSTGRESQL-15-NDS_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_POSTGRESQL-15-NDS_PACKAGE_DEPENDS "postgresql-15")

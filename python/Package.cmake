@@ -1,5 +1,5 @@
 # The Debian package python3-nds, included by packaging/CMakeLists.txt. The
-# module carries the library inside, so it needs no libnds1.
+# module carries the library inside, so it needs no libnds2.
 nds_install_package_docs(python3-nds)
 set(CPACK_DEBIAN_PYTHON3-NDS_PACKAGE_SECTION python)
 set(CPACK_DEBIAN_PYTHON3-NDS_PACKAGE_DEPENDS "${NDS_PYTHON_PACKAGE_DEPENDS}")

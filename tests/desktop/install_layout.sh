@@ -131,11 +131,11 @@ checkManPage nds nds
 # --help needs no display, but the toolkit starts before the options are read.
 checkManPage nds-calc nds-calc env QT_QPA_PLATFORM=offscreen
 
-# --- Neither program needs libnds1 ------------------------------------------------
+# --- Neither program needs libnds2 ------------------------------------------------
 for program in "$scratch/nds/bin/nds" "$scratch/nds-calc/bin/nds-calc"; do
     [ -f "$program" ] || continue
     if readelf -d "$program" | grep -q 'NEEDED.*\[libnds\.so'; then
-        fail "$(basename "$program") links libnds.so, so its package would need libnds1"
+        fail "$(basename "$program") links libnds.so, so its package would need libnds2"
     fi
 done
 

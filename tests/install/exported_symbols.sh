@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks what libnds.so.1 exports: the interface in namespace nds (with the
+# Checks what libnds.so.2 exports: the interface in namespace nds (with the
 # type information and virtual tables of its exception classes) and nothing
 # else, neither nds::detail, nor an anonymous namespace, nor the standard
 # library's template code.
@@ -26,6 +26,19 @@ for symbol in "${symbols[@]}"; do
             ;;
     esac
 done
+
+# One version node per SONAME: a program built against libnds.so.2 binds
+# every name at NDS_2, and a node left behind from another SONAME would let
+# it bind to that one instead.
+while read -r _ _ versioned; do
+    case "$versioned" in
+        *@@NDS_2) ;;
+        *)
+            echo "FAIL: exported at another version than NDS_2: $versioned" >&2
+            failures=$((failures + 1))
+            ;;
+    esac
+done < <(nm -D --defined-only "$library" | awk '$2 != "A"')
 
 # Hidden visibility by default must not hide the interface itself.
 for wanted in "nds::Calculate(" "nds::Message(" "nds::SplitAmount(double)" "nds_calculate" \

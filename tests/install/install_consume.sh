@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the library packages' components of a build into a scratch prefix
-# and builds programs of someone else's against them, as a user of libnds1
+# and builds programs of someone else's against them, as a user of libnds2
 # and libnds-dev would: one through find_package(nds), one through
 # pkg-config. Then builds nds as a subproject of another project and checks
 # that it brings none of its programs or tests along.
@@ -33,17 +33,17 @@ quiet() {
         return 1
     fi
 }
-# Fails unless PROGRAM loads libnds.so.1 from under the prefix (or, with
+# Fails unless PROGRAM loads libnds.so.2 from under the prefix (or, with
 # "static", not at all).
 check_libnds() {
     local program=$1 expect=$2 resolved
-    resolved=$(ldd "$program" | awk '$1 == "libnds.so.1" { print $3 }')
+    resolved=$(ldd "$program" | awk '$1 == "libnds.so.2" { print $3 }')
     if [ "$expect" = static ]; then
         [ -z "$resolved" ] || fail "$(basename "$program") loads $resolved, but links the archive"
     else
         case "$resolved" in
             "$prefix"/*) ;;
-            *) fail "$(basename "$program") loads libnds.so.1 from '${resolved:-nowhere}', not from $prefix" ;;
+            *) fail "$(basename "$program") loads libnds.so.2 from '${resolved:-nowhere}', not from $prefix" ;;
         esac
     fi
 }
@@ -60,14 +60,16 @@ run_consumer() {
 }
 
 # --- The two library packages, each into the prefix -----------------------
-quiet cmake --install "$build" --prefix "$prefix" --component libnds1
-# libnds1 alone is the shared library and its documents, nothing a build needs.
+quiet cmake --install "$build" --prefix "$prefix" --component libnds2
+# libnds2 alone is the shared library and its documents, nothing a build needs.
 shared=$(cd "$prefix" && find . \( -type f -o -type l \) | LC_ALL=C sort | tr '\n' ' ')
-IFS=. read -r major minor patch _ <<<"$version"
-[ "$shared" = "./$libdir/libnds.so.1 ./$libdir/libnds.so.$major.$minor.$patch ./share/doc/libnds1/changelog.gz ./share/doc/libnds1/copyright " ] ||
-    fail "libnds1 installs: $shared"
-soname=$(readelf -d "$prefix/$libdir/libnds.so.1" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
-[ "$soname" = libnds.so.1 ] || fail "the SONAME is '$soname'"
+# The file is named after the SONAME's number, not the calculator's major
+# version, so that it never clashes with the file of another SONAME.
+IFS=. read -r _ minor patch _ <<<"$version"
+[ "$shared" = "./$libdir/libnds.so.2 ./$libdir/libnds.so.2.$minor.$patch ./share/doc/libnds2/changelog.gz ./share/doc/libnds2/copyright " ] ||
+    fail "libnds2 installs: $shared"
+soname=$(readelf -d "$prefix/$libdir/libnds.so.2" | sed -n 's/.*(SONAME).*\[\(.*\)\]/\1/p')
+[ "$soname" = libnds.so.2 ] || fail "the SONAME is '$soname'"
 
 quiet cmake --install "$build" --prefix "$prefix" --component libnds-dev
 for file in include/nds/nds.h include/nds/version.h "$libdir/libnds.so" "$libdir/libnds.a" \

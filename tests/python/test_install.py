@@ -42,7 +42,7 @@ def test_the_package_installs_where_python3_finds_it(tmp_path, prefix, site):
 
 
 def test_the_extension_exports_none_of_the_library():
-    # Exported, the library's functions would bind to a libnds.so.1 that the
+    # Exported, the library's functions would bind to a libnds.so that the
     # host process had loaded first, whatever its version.
     (extension,) = pathlib.Path(os.environ["NDS_BUILD_DIR"], "python", "nds").glob("_nds.*")
     symbols = subprocess.run(["nm", "-D", "--defined-only", "--demangle", str(extension)],
