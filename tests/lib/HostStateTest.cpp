@@ -8,10 +8,10 @@
 // default state and kept as digests; then the same ones are computed again
 // in the hostile state, the state read before and after every call.
 
-#include <fenv.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cfenv>
 #include <charconv>
 #include <csignal>
 #include <cstdint>

@@ -310,7 +310,7 @@ TEST(extended_arithmetic, stores_a_double_to_nearest_with_ties_to_even) {
     };
     for (const Store& c : cases) {
         SCOPED_TRACE(c.Name);
-        const double untouched = std::bit_cast<double>(std::uint64_t{0x0123456789ABCDEF});
+        const auto untouched = std::bit_cast<double>(std::uint64_t{0x0123456789ABCDEF});
         double stored = untouched;
         ASSERT_EQ(nds::detail::TryStoreDouble(c.Value, stored), c.Stored);
         EXPECT_EQ(std::bit_cast<std::uint64_t>(stored),

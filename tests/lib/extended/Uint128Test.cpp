@@ -33,7 +33,7 @@ constexpr std::uint64_t Max = 0xFFFFFFFFFFFFFFFF;
 static_assert(Uint128::Multiply(Max, Max) == Uint128(Max - 1, 1));
 static_assert(Uint128(1, 0) - Uint128(1) == Uint128(0, Max));
 static_assert(Uint128(5, 0) / 3 == Uint128(1, 0xAAAAAAAAAAAAAAAA) && Uint128(5, 0) % 3 == 2);
-static_assert((Uint128(1) << 127) >> 127 == Uint128(1));
+static_assert(((Uint128(1) << 127) >> 127) == Uint128(1));
 
 TEST(uint128, multiply_gives_the_full_product_of_two_words) {
     const struct {
