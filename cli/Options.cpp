@@ -20,55 +20,66 @@ namespace nds::cli {
 
 namespace {
 
-template <typename Enum>
-struct Word {
+// The output formats are nds's own; the words of the calculation's options
+// are the library's.
+struct FormatWord {
     std::string_view text;
-    Enum value;
+    OutputFormat value;
 };
 
-constexpr std::array<Word<nds::Direction>, 2> DirectionWords{{
-    {"gross", nds::Direction::FromGross},
-    {"net", nds::Direction::FromNet},
-}};
-
-constexpr std::array<Word<nds::Rounding>, 2> RoundingWords{{
-    {"calculator", nds::Rounding::Calculator},
-    {"half-up", nds::Rounding::HalfUp},
-}};
-
-constexpr std::array<Word<nds::Style>, 3> StyleWords{{
-    {"plain", nds::Style::Plain},
-    {"capital", nds::Style::Capital},
-    {"contract", nds::Style::Contract},
-}};
-
-constexpr std::array<Word<OutputFormat>, 3> FormatWords{{
+constexpr std::array<FormatWord, 3> FormatWords{{
     {"text", OutputFormat::Text},
     {"tsv", OutputFormat::Tsv},
     {"json", OutputFormat::Json},
 }};
 
+std::optional<OutputFormat> ParseFormat(std::string_view text) {
+    for (const FormatWord& word : FormatWords) {
+        if (word.text == text) {
+            return word.value;
+        }
+    }
+    return std::nullopt;
+}
+
+// "text, tsv, json", in the form of the library's lists of words.
+std::string FormatList() {
+    std::string list;
+    for (const FormatWord& word : FormatWords) {
+        if (!list.empty()) {
+            list += ", ";
+        }
+        list += word.text;
+    }
+    return list;
+}
+
+// "a|b|c" of a list "a, b, c", for the help's value of an option.
+std::string Alternatives(std::string_view list) {
+    std::string alternatives;
+    for (const char c : list) {
+        if (c == ',') {
+            alternatives += '|';
+        } else if (c != ' ') {
+            alternatives += c;
+        }
+    }
+    return alternatives;
+}
+
 // Turns one of the words into the number of its enum value, which CLI11 then
 // stores into the enum the option is bound to; anything else is refused with
-// a message that names every word. CLI::CheckedTransformer does the same with
-// another message.
-template <typename Enum, std::size_t N>
-CLI::Validator WordOf(const std::array<Word<Enum>, N>& words) {
+// a message that names every word, in the list the library gives every front
+// end. CLI::CheckedTransformer does the same with another message.
+template <typename Enum>
+CLI::Validator WordOf(std::optional<Enum> (*parse)(std::string_view), std::string list) {
     return CLI::Validator(
-        [&words](std::string& text) -> std::string {
-            const auto* found =
-                std::find_if(words.begin(), words.end(),
-                             [&text](const Word<Enum>& w) { return w.text == text; });
-            if (found != words.end()) {
-                text = std::to_string(static_cast<int>(found->value));
+        [parse, list = std::move(list)](std::string& text) -> std::string {
+            if (const std::optional<Enum> value = parse(text)) {
+                text = std::to_string(static_cast<int>(*value));
                 return {};
             }
-            std::string message = "'" + text + "' is not one of";
-            for (const Word<Enum>& word : words) {
-                message += ' ';
-                message += word.text;
-            }
-            return message;
+            return "'" + text + "' is not one of: " + list;
         },
         "");
 }
@@ -83,7 +94,7 @@ CLI::Validator ReadRate(int& rate) {
         [&rate](const std::string& text) -> std::string {
             const std::optional<int> value = nds::ParseRate(text);
             if (!value) {
-                return "the rate must be a whole number from 0 to 100, not '" + text + "'";
+                return std::string(nds::RateRule()) + ", not '" + text + "'";
             }
             rate = *value;
             return {};
@@ -133,14 +144,8 @@ std::string HelpFooter() {
   of the line.
 
 Rounding:
-  calculator  The arithmetic of the calculator window: the amount is read as
-              a binary floating-point number and rounded to kopecks on its
-              binary value, ties to even.
-  half-up     Exact decimal arithmetic: each amount is rounded to kopecks,
-              halves away from zero, and gross = net + VAT always.
-  Without --rounding: calculator at the standard rate of 18 %, half-up at
-  every other rate.
-
+)" + std::string(nds::RoundingHelp()) +
+           R"(
 Words:
   plain     одна тысяча сто восемьдесят рублей 00 копеек
   capital   Одна тысяча сто восемьдесят рублей 00 копеек
@@ -327,8 +332,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, char loca
     CLI::App app{Description, "nds"};
     app.add_option("--from", options.calculation.direction,
                    "Amounts include VAT (gross, default) or not (net)")
-        ->type_name("gross|net")
-        ->transform(WordOf(DirectionWords));
+        ->type_name(Alternatives(nds::DirectionWords()))
+        ->transform(WordOf(&nds::ParseDirection, std::string(nds::DirectionWords())));
     app.add_option("--rate", "VAT rate, a whole number from 0 to 100; default 18")
         ->type_name("PERCENT")
         ->check(ReadRate(options.calculation.rate));
@@ -337,15 +342,15 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, char loca
         ->type_name("C")
         ->check(DecimalSeparator());
     app.add_option("--format", options.format, "Output format; default text")
-        ->type_name("text|tsv|json")
-        ->transform(WordOf(FormatWords));
+        ->type_name(Alternatives(FormatList()))
+        ->transform(WordOf(&ParseFormat, FormatList()));
     app.add_option("--rounding", options.calculation.rounding,
-                   "Rounding; default calculator at 18 %, else half-up")
-        ->type_name("calculator|half-up")
-        ->transform(WordOf(RoundingWords));
+                   "Rounding; default auto: calculator at 18 %, else half-up")
+        ->type_name(Alternatives(nds::RoundingWords()))
+        ->transform(WordOf(&nds::ParseRounding, std::string(nds::RoundingWords())));
     app.add_option("--style", options.calculation.style, "Form of the words fields; default plain")
-        ->type_name("plain|capital|contract")
-        ->transform(WordOf(StyleWords));
+        ->type_name(Alternatives(nds::StyleWords()))
+        ->transform(WordOf(&nds::ParseStyle, std::string(nds::StyleWords())));
     app.add_option("AMOUNT", options.amounts, "Amounts; with none, read standard input")
         ->type_name("");
     app.set_version_flag("--version", "nds " NDS_VERSION);

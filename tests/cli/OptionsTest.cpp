@@ -115,6 +115,7 @@ TEST(Options, rounding_and_style_land_in_their_fields) {
         {{}, Rounding::Auto, Style::Plain},
         {{"--rounding", "calculator"}, Rounding::Calculator, Style::Plain},
         {{"--rounding=half-up"}, Rounding::HalfUp, Style::Plain},
+        {{"--rounding", "auto", "--style", "contract"}, Rounding::Auto, Style::Contract},
         {{"--style", "capital"}, Rounding::Auto, Style::Capital},
         {{"--style", "contract", "--rounding", "half-up"}, Rounding::HalfUp, Style::Contract},
         {{"--style", "plain"}, Rounding::Auto, Style::Plain},
@@ -165,23 +166,24 @@ TEST(Options, usage_errors_are_written_as_nds_messages) {
         {{"--rate", "200", "--rate", "30"},
          "--rate: the rate must be a whole number from 0 to 100, not '200'"},
         {{"--rate", "20", "--rate", "30"}, "--rate is given more than once"},
-        {{"--from", "Net"}, "--from: 'Net' is not one of gross net"},
+        {{"--from", "Net"}, "--from: 'Net' is not one of: gross, net"},
         // The enum's number is no way round the words.
-        {{"--from", "1"}, "--from: '1' is not one of gross net"},
-        {{"--from", "-x"}, "--from: '-x' is not one of gross net"},
-        {{"--format", "xml"}, "--format: 'xml' is not one of text tsv json"},
-        {{"--format", "2"}, "--format: '2' is not one of text tsv json"},
+        {{"--from", "1"}, "--from: '1' is not one of: gross, net"},
+        {{"--from", "-x"}, "--from: '-x' is not one of: gross, net"},
+        {{"--format", "xml"}, "--format: 'xml' is not one of: text, tsv, json"},
+        {{"--format", "2"}, "--format: '2' is not one of: text, tsv, json"},
         {{"--format", "tsv", "--format", "json"}, "--format is given more than once"},
-        {{"--rounding", "auto"}, "--rounding: 'auto' is not one of calculator half-up"},
-        {{"--rounding", "Half-up"}, "--rounding: 'Half-up' is not one of calculator half-up"},
-        {{"--style", "bold"}, "--style: 'bold' is not one of plain capital contract"},
+        {{"--rounding", "Auto"}, "--rounding: 'Auto' is not one of: auto, calculator, half-up"},
+        {{"--rounding", "Half-up"},
+         "--rounding: 'Half-up' is not one of: auto, calculator, half-up"},
+        {{"--style", "bold"}, "--style: 'bold' is not one of: plain, capital, contract"},
         {{"--style", "plain", "--style=plain"}, "--style is given more than once"},
         // Not the character code 44, a comma.
         {{"--decimal-separator", "44"}, "--decimal-separator: " + separatorMessage},
         {{"--decimal-separator", "e"}, "--decimal-separator: " + separatorMessage},
         // The options are checked in a fixed order, not in the order given.
         {{"--format", "xml", "--rate", "101", "--from", "x"},
-         "--from: 'x' is not one of gross net"},
+         "--from: 'x' is not one of: gross, net"},
         {{"--format", "xml", "--rate", "101"},
          "--rate: the rate must be a whole number from 0 to 100, not '101'"},
         {{"--help", "--rate", "101"},
@@ -226,9 +228,10 @@ TEST(Options, help_and_version_end_the_run_successfully) {
     EXPECT_EQ(help.Err, "");
     // The figures of the help are the ones the reader and the formats use.
     for (const char* text :
-         {"--rounding calculator|half-up", "--style plain|capital|contract",
+         {"--rounding auto|calculator|half-up", "--style plain|capital|contract",
           "1 MiB (1048576 bytes)", "64 bytes of the line", "…[cut: N bytes]",
-          "default calculator at 18 %, else half-up", "\n  3  nds had to stop"}) {
+          "default auto: calculator at 18 %, else half-up", "\n  3  nds had to stop",
+          "\nRounding:\n  auto        calculator at the standard rate of 18 %"}) {
         EXPECT_NE(help.Out.find(text), std::string::npos) << text;
     }
     EXPECT_EQ(Parse({"-h"}).Out, help.Out);
