@@ -5,7 +5,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -15,7 +14,23 @@ namespace {
 
 constexpr int ExitUsage = 2;
 
-constexpr const char* HelpText = R"(The «Подсчет НДС» window: a Russian VAT (НДС) calculator.
+// "a|b|c" of one of the library's lists "a, b, c".
+std::string Alternatives(std::string_view list) {
+    std::string alternatives;
+    for (const char c : list) {
+        if (c == ',') {
+            alternatives += '|';
+        } else if (c != ' ') {
+            alternatives += c;
+        }
+    }
+    return alternatives;
+}
+
+// The words of --rounding and their meaning come from the library, which
+// nds, Python and SQL read too.
+std::string HelpText() {
+    return R"(The «Подсчет НДС» window: a Russian VAT (НДС) calculator.
 Type an amount with VAT (gross) or without VAT (net) and press OK or Enter:
 the window shows the amount with VAT, without VAT and the VAT, each as a
 number and in Russian words.
@@ -24,19 +39,14 @@ Usage: nds-calc [OPTIONS]
 Options:
   -h,--help                   Print this help message and exit
   --rate PERCENT              VAT rate, a whole number from 0 to 100; default 18
-  --rounding calculator|half-up
-                              Rounding; default calculator at 18 %, else half-up
+  --rounding )" +
+           Alternatives(nds::RoundingWords()) + R"(
+                              Rounding; default auto: calculator at 18 %, else half-up
   --version                   Display program version information and exit
 
 Rounding:
-  calculator  The arithmetic of the calculator window: the amount is read as
-              a binary floating-point number and rounded to kopecks on its
-              binary value, ties to even.
-  half-up     Exact decimal arithmetic: each amount is rounded to kopecks,
-              halves away from zero, and gross = net + VAT always.
-  Without --rounding: calculator at the standard rate of 18 %, half-up at
-  every other rate. The caption of the window names any rate other than
-  18 %: "НДС 22 %".
+)" + std::string(nds::RoundingHelp()) +
+           R"(  The caption of the window names any rate other than 18 %: "НДС 22 %".
 
 The decimal separator is the locale's. Qt's own options (-style,
 -stylesheet, -platform, -display, ...) are accepted too.
@@ -45,6 +55,7 @@ Exit status:
   0  the window was closed, or after --help and --version
   2  usage error; no window was opened
 )";
+}
 
 // Qt's own options, which its application object takes from the command line
 // when it starts: those of QGuiApplication, QApplication and the X11
@@ -62,15 +73,6 @@ constexpr std::array<const char*, 17> ToolkitOptionsWithValue = {
 };
 constexpr std::array<const char*, 5> ToolkitFlags = {"reverse", "widgetcount", "testability",
                                                      "nograb", "dograb"};
-
-struct RoundingWord {
-    std::string_view Text;
-    nds::Rounding Value;
-};
-constexpr std::array<RoundingWord, 2> RoundingWords{{
-    {"calculator", nds::Rounding::Calculator},
-    {"half-up", nds::Rounding::HalfUp},
-}};
 
 int UsageError(std::ostream& err, const std::string& message) {
     err << "nds-calc: " << message << "\nRun with --help for more information.\n";
@@ -96,7 +98,7 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption rate(QStringLiteral("rate"), QString(), QStringLiteral("PERCENT"));
     const QCommandLineOption rounding(QStringLiteral("rounding"), QString(),
-                                      QStringLiteral("calculator|half-up"));
+                                      QString::fromStdString(Alternatives(nds::RoundingWords())));
     parser.addOptions({help, version, rate, rounding});
     for (const char* name : ToolkitOptionsWithValue) {
         QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
@@ -118,7 +120,7 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
                                    "'; nds-calc takes options only");
     }
     if (parser.isSet(help)) {
-        out << HelpText;
+        out << HelpText();
         out.flush();
         return 0;
     }
@@ -137,20 +139,19 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
         const QString text = parser.value(rate);
         const std::optional<int> value = nds::ParseRate(text.toStdString());
         if (!value) {
-            return UsageError(err, "--rate: the rate must be a whole number from 0 to 100, not '" +
+            return UsageError(err, "--rate: " + std::string(nds::RateRule()) + ", not '" +
                                        text.toStdString() + "'");
         }
         options.Rate = *value;
     }
     if (parser.isSet(rounding)) {
         const std::string text = parser.value(rounding).toStdString();
-        const auto* found =
-            std::find_if(RoundingWords.begin(), RoundingWords.end(),
-                         [&text](const RoundingWord& word) { return word.Text == text; });
-        if (found == RoundingWords.end()) {
-            return UsageError(err, "--rounding: '" + text + "' is not one of calculator half-up");
+        const std::optional<nds::Rounding> value = nds::ParseRounding(text);
+        if (!value) {
+            return UsageError(err, "--rounding: '" + text +
+                                       "' is not one of: " + std::string(nds::RoundingWords()));
         }
-        options.Rounding = found->Value;
+        options.Rounding = *value;
     }
     return std::nullopt;
 }

@@ -46,6 +46,7 @@ void CommandLineTest::command_line_data() {
     opens("--rate 100", {"--rate", "100"}, 100, R::Auto);
     opens("--rate 010 is ten", {"--rate", "010"}, 10, R::Auto);
     opens("--rounding half-up", {"--rounding", "half-up"}, 18, R::HalfUp);
+    opens("--rounding auto --rate 20", {"--rounding", "auto", "--rate", "20"}, 20, R::Auto);
     opens("--rounding calculator --rate 20", {"--rounding", "calculator", "--rate", "20"}, 20,
           R::Calculator);
     opens("Qt's options pass",
@@ -57,9 +58,9 @@ void CommandLineTest::command_line_data() {
                 qPrintable(QString::fromLatin1(badRate).arg(rate)));
     }
     refused("--rounding x", {"--rounding", "x"},
-            "--rounding: 'x' is not one of calculator half-up");
+            "--rounding: 'x' is not one of: auto, calculator, half-up");
     refused("--rounding Half-Up", {"--rounding", "Half-Up"},
-            "--rounding: 'Half-Up' is not one of calculator half-up");
+            "--rounding: 'Half-Up' is not one of: auto, calculator, half-up");
     refused("--rate without a value", {"--rate"}, "Missing value after '--rate'.");
     refused("--rate twice", {"--rate", "20", "--rate", "22"}, "--rate is given more than once");
     refused("unknown option", {"--style-of-words", "plain"}, "Unknown option 'style-of-words'.");

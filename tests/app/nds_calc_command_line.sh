@@ -35,14 +35,15 @@ expectRefused() {
 for rate in 101 abc -1; do
     expectRefused "--rate: the rate must be a whole number from 0 to 100, not '$rate'" --rate "$rate"
 done
-expectRefused "--rounding: 'down' is not one of calculator half-up" --rounding down
+expectRefused "--rounding: 'down' is not one of: auto, calculator, half-up" --rounding down
 expectRefused "Unknown option 'decimal-separator'." --decimal-separator ,
 
 run --help
 status=$?
 [ "$status" -eq 0 ] || fail "nds-calc --help exited with $status"
 grep -q '^Usage: nds-calc \[OPTIONS\]$' "$work/out" || fail "nds-calc --help printed no usage line"
-grep -q -- '--rounding calculator|half-up' "$work/out" || fail "nds-calc --help does not name --rounding"
+grep -q -- '--rounding auto|calculator|half-up' "$work/out" || fail "nds-calc --help does not name --rounding"
+grep -q '^  auto        calculator at the standard rate' "$work/out" || fail "nds-calc --help does not explain auto"
 
 run --version
 status=$?

@@ -167,10 +167,11 @@ xdo key Tab Tab Tab
 expectBox "Edit5 (net) at 22 %" "1000,00"
 stopApp || true
 
-# Away from 18 % the rounding is half-up unless --rounding says otherwise:
-# the VAT in 0,09 at 20 % is 0,015, which the binary rounding makes 0,01.
+# Away from 18 % the rounding is half-up unless --rounding says otherwise
+# (auto is that default by name): the VAT in 0,09 at 20 % is 0,015, which
+# the binary rounding makes 0,01.
 appTitle="^НДС 20${nbsp}%\$"
-for rounding in "|0,02" "calculator|0,01" "half-up|0,02"; do
+for rounding in "|0,02" "auto|0,02" "calculator|0,01" "half-up|0,02"; do
     IFS='|' read -r mode vat <<<"$rounding"
     startCalculator -- --rate 20 ${mode:+--rounding "$mode"}
     xdo type --delay 20 0,09
