@@ -7,6 +7,8 @@
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -119,20 +121,27 @@ std::int64_t Int64Argument(py::handle value, const char* name) {
     return result;
 }
 
-// Each option's argument is a null handle when the caller left it out.
+// Each option's argument is a null handle when the caller left it out. The
+// words are the library's, as nds, nds-calc and SQL read them, and a refused
+// one is answered with the library's list of them.
+
+template <typename Enum>
+Enum WordArgument(py::handle value, const char* name,
+                  std::optional<Enum> (*parse)(std::string_view), std::string_view words,
+                  const char* orNone = "") {
+    const std::string_view text = StrArgument(value, name);
+    if (const std::optional<Enum> word = parse(text)) {
+        return *word;
+    }
+    throw py::value_error(std::string(name) + ": " + Repr(value) +
+                          " is not one of: " + std::string(words) + orNone);
+}
 
 nds::Direction DirectionArgument(py::handle value) {
     if (!value) {
         return nds::Direction::FromGross;
     }
-    const std::string_view text = StrArgument(value, "direction");
-    if (text == "gross") {
-        return nds::Direction::FromGross;
-    }
-    if (text == "net") {
-        return nds::Direction::FromNet;
-    }
-    throw py::value_error("direction must be 'gross' or 'net', not " + Repr(value));
+    return WordArgument(value, "direction", &nds::ParseDirection, nds::DirectionWords());
 }
 
 int RateArgument(py::handle value) {
@@ -142,41 +151,28 @@ int RateArgument(py::handle value) {
     const py::int_ rate = IntArgument(value, "rate");
     int overflow = 0;
     const long long percent = PyLong_AsLongLongAndOverflow(rate.ptr(), &overflow);
-    if (overflow != 0 || percent < 0 || percent > 100) {
-        throw py::value_error("rate must be a whole percent from 0 to 100, not " + Repr(value));
+    // In range of an int before the conversion; the library says which ints
+    // are rates.
+    if (overflow != 0 || percent < std::numeric_limits<int>::min() ||
+        percent > std::numeric_limits<int>::max() || !nds::IsValidRate(static_cast<int>(percent))) {
+        throw py::value_error("rate: " + std::string(nds::RateRule()) + ", not " + Repr(value));
     }
     return static_cast<int>(percent);
 }
 
+// None is the default by rate, as "auto" is.
 nds::Rounding RoundingArgument(py::handle value) {
     if (!value || value.is_none()) {
         return nds::Rounding::Auto;
     }
-    const std::string_view text = StrArgument(value, "rounding");
-    if (text == "calculator") {
-        return nds::Rounding::Calculator;
-    }
-    if (text == "half-up") {
-        return nds::Rounding::HalfUp;
-    }
-    throw py::value_error("rounding must be None, 'calculator' or 'half-up', not " + Repr(value));
+    return WordArgument(value, "rounding", &nds::ParseRounding, nds::RoundingWords(), " (or None)");
 }
 
 nds::Style StyleArgument(py::handle value) {
     if (!value) {
         return nds::Style::Plain;
     }
-    const std::string_view text = StrArgument(value, "style");
-    if (text == "plain") {
-        return nds::Style::Plain;
-    }
-    if (text == "capital") {
-        return nds::Style::Capital;
-    }
-    if (text == "contract") {
-        return nds::Style::Contract;
-    }
-    throw py::value_error("style must be 'plain', 'capital' or 'contract', not " + Repr(value));
+    return WordArgument(value, "style", &nds::ParseStyle, nds::StyleWords());
 }
 
 char SeparatorArgument(py::handle value) {
@@ -454,11 +450,11 @@ which is read by its exact decimal value. A float raises TypeError: it
 has already lost its kopecks.
 
 direction: "gross" when the amount includes VAT, "net" when it does not.
-rate: the VAT rate, a whole percent from 0 to 100.
-rounding: None for the default by rate ("calculator" at 18 %, "half-up"
-    at any other rate), "calculator" for the arithmetic of the calculator
-    window, or "half-up" for exact decimal rounding, halves away from zero,
-    which always keeps gross = net + VAT.
+rate: the VAT rate, a whole number from 0 to 100.
+rounding: "auto" or None for the default by rate ("calculator" at 18 %,
+    "half-up" at any other rate), "calculator" for the arithmetic of the
+    calculator window, or "half-up" for exact decimal rounding, halves away
+    from zero, which always keeps gross = net + VAT.
 style: the words lines, "plain" ("одна тысяча рублей 00 копеек"),
     "capital" ("Одна тысяча ...") or "contract"
     ("1 000,00 (Одна тысяча) рублей 00 копеек", a no-break space

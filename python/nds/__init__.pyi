@@ -6,7 +6,7 @@ __all__: list[str]
 
 _Kind = Literal["empty", "bad_format", "invalid_op", "overflow"]
 _Direction = Literal["gross", "net"]
-_Rounding = Literal["calculator", "half-up"]
+_Rounding = Literal["auto", "calculator", "half-up"]
 _Style = Literal["plain", "capital", "contract"]
 
 class AmountError(ValueError):

@@ -142,17 +142,20 @@ def test_the_gross_of_that_net_amount_is_in_range():
 
 
 @pytest.mark.parametrize("options,error,names", [
-    ({"direction": "Gross"}, ValueError, ["'gross'", "'net'"]),
+    ({"direction": "Gross"}, ValueError, ["direction: 'Gross' is not one of: gross, net"]),
     ({"direction": 1}, TypeError, ["direction"]),
-    ({"rate": 101}, ValueError, ["0 to 100"]),
+    ({"rate": 101}, ValueError, ["rate: the rate must be a whole number from 0 to 100, not 101"]),
     ({"rate": -1}, ValueError, ["0 to 100"]),
     ({"rate": 2**70}, ValueError, ["0 to 100"]),
     ({"rate": True}, TypeError, ["rate"]),
     ({"rate": 18.0}, TypeError, ["rate"]),
     ({"rate": "18"}, TypeError, ["rate"]),
-    ({"rounding": "auto"}, ValueError, ["None", "'calculator'", "'half-up'"]),
-    ({"rounding": "half_up"}, ValueError, ["'half-up'"]),
-    ({"style": "Plain"}, ValueError, ["'plain'", "'capital'", "'contract'"]),
+    ({"rounding": "Auto"}, ValueError,
+     ["rounding: 'Auto' is not one of: auto, calculator, half-up (or None)"]),
+    ({"rounding": "half_up"}, ValueError, ["auto, calculator, half-up"]),
+    ({"rounding": ""}, ValueError, ["auto, calculator, half-up"]),
+    ({"rounding": 0}, TypeError, ["rounding"]),
+    ({"style": "Plain"}, ValueError, ["style: 'Plain' is not one of: plain, capital, contract"]),
     ({"separator": ""}, ValueError, ["separator"]),
     ({"separator": ",,"}, ValueError, ["separator"]),
     ({"separator": "5"}, ValueError, ["separator"]),
@@ -168,6 +171,19 @@ def test_bad_options_are_refused_before_the_amount(options, error, names):
     assert not isinstance(raised.value, nds.AmountError)
     for name in names:
         assert name in str(raised.value)
+
+
+@pytest.mark.parametrize("amount,direction,rate,same_as", [
+    # Amounts whose VAT differs between the two roundings at that rate.
+    ("6.25", "net", 18, "calculator"),
+    ("0.09", "gross", 20, "half-up"),
+])
+def test_auto_is_none_the_default_by_rate(amount, direction, rate, same_as):
+    def vat(**rounding):
+        return nds.calculate(amount, direction=direction, rate=rate, **rounding).vat.number
+    other = {"calculator": "half-up", "half-up": "calculator"}[same_as]
+    assert vat(rounding="auto") == vat() == vat(rounding=None) == vat(rounding=same_as)
+    assert vat(rounding="auto") != vat(rounding=other)
 
 
 def test_options_are_keywords_and_the_separator_is_used():
