@@ -14,10 +14,10 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "money/Detail.h"
 #include "nds/nds.h"
 
 // After the C++ headers: port.h renames snprintf and friends by macros, which
@@ -76,23 +76,21 @@ Outcome RunCalculation(std::string_view amount, const nds::Options& options) noe
 }
 
 // The words of the amount alone, into result.gross.words: what Calculate
-// gives as the gross words at rate 0 and half-up, by the same steps, without
-// the figures and the two other amounts, which would cost twice as much
-// again.
+// gives as the gross words at half-up (with its rate 0), without the figures
+// and the two other amounts, which would cost twice as much again.
 Outcome RunWords(std::string_view amount, nds::Style style) noexcept {
     try {
-        std::string& normalised = result.message;
-        nds::detail::NormaliseAmountText(amount, ',', normalised);
+        nds::Options options;
+        options.rate = 0;
+        options.rounding = nds::Rounding::HalfUp;
+        options.decimalSeparator = ',';
         nds::MoneyAmount entered;
-        bool negative = false;
-        nds::detail::Uint128 magnitude = 0;
-        result.error = nds::detail::ReadHalfUp(normalised, ',', entered, negative, magnitude);
+        result.error = nds::ReadAmount(amount, options, entered);
         if (result.error != nds::Error::None) {
             result.message.assign(nds::Message(result.error));
             return Outcome::Failed;
         }
-        result.gross.words.clear();
-        nds::detail::AppendAmountInWords(result.gross.words, entered, style, ',');
+        result.gross.words = nds::AmountInWords(entered, style, ',');
         return Outcome::Done;
     } catch (const std::bad_alloc&) {
         return Outcome::OutOfMemory;
@@ -138,61 +136,43 @@ std::string_view TextArg(FunctionCallInfo fcinfo, int n) {
     return {VARDATA_ANY(value), VARSIZE_ANY_EXHDR(value)};
 }
 
+// The value of a text argument that must be one of the library's words for
+// the option; a misspelt word is refused, never taken for the default. The
+// hint lists the words as every other front end does. The Parse functions
+// compare bytes and throw nothing.
 template <typename Enum>
-struct Word {
-    const char* text;
-    Enum value;
-};
-
-// The value of a text argument that must be one of a few words; a misspelt
-// word is refused, never taken for the default.
-template <typename Enum, std::size_t N>
-Enum WordArg(FunctionCallInfo fcinfo, int n, const char* parameter, const Word<Enum> (&words)[N],
-             const char* allowed) {
-    const std::string_view given = TextArg(fcinfo, n);
-    for (const Word<Enum>& word : words) {
-        if (given == word.text) {
-            return word.value;
-        }
+Enum WordArg(FunctionCallInfo fcinfo, int n, const char* parameter,
+             std::optional<Enum> (*parse)(std::string_view), std::string_view words) {
+    if (const std::optional<Enum> word = parse(TextArg(fcinfo, n))) {
+        return *word;
     }
     ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
                     errmsg("invalid %s: \"%s\"", parameter, text_to_cstring(PG_GETARG_TEXT_PP(n))),
-                    errhint("The %s is one of %s.", parameter, allowed)));
+                    errhint("The %s is one of: %.*s.", parameter, static_cast<int>(words.size()),
+                            words.data())));
     pg_unreachable();
 }
 
-constexpr Word<nds::Style> StyleWords[] = {
-    {"plain", nds::Style::Plain},
-    {"capital", nds::Style::Capital},
-    {"contract", nds::Style::Contract},
-};
-constexpr Word<nds::Direction> DirectionWords[] = {
-    {"gross", nds::Direction::FromGross},
-    {"net", nds::Direction::FromNet},
-};
-constexpr Word<nds::Rounding> RoundingWords[] = {
-    {"auto", nds::Rounding::Auto},
-    {"calculator", nds::Rounding::Calculator},
-    {"half-up", nds::Rounding::HalfUp},
-};
-
 nds::Style StyleArg(FunctionCallInfo fcinfo, int n) {
-    return WordArg(fcinfo, n, "style", StyleWords, "'plain', 'capital' and 'contract'");
+    return WordArg(fcinfo, n, "style", &nds::ParseStyle, nds::StyleWords());
 }
 
 nds::Direction DirectionArg(FunctionCallInfo fcinfo, int n) {
-    return WordArg(fcinfo, n, "direction", DirectionWords, "'gross' and 'net'");
+    return WordArg(fcinfo, n, "direction", &nds::ParseDirection, nds::DirectionWords());
 }
 
 nds::Rounding RoundingArg(FunctionCallInfo fcinfo, int n) {
-    return WordArg(fcinfo, n, "rounding", RoundingWords, "'auto', 'calculator' and 'half-up'");
+    return WordArg(fcinfo, n, "rounding", &nds::ParseRounding, nds::RoundingWords());
 }
 
 int RateArg(FunctionCallInfo fcinfo, int n) {
     const int32 rate = PG_GETARG_INT32(n);
-    if (rate < 0 || rate > 100) {
+    if (!nds::IsValidRate(rate)) {
+        // The library's rule as a sentence of the hint: "The rate must be ...".
+        const std::string_view rule = nds::RateRule();
         ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE), errmsg("invalid rate: %d", rate),
-                        errhint("The rate is a whole percent from 0 to 100.")));
+                        errhint("%c%.*s.", pg_toupper(static_cast<unsigned char>(rule[0])),
+                                static_cast<int>(rule.size() - 1), rule.data() + 1)));
     }
     return rate;
 }
