@@ -13,8 +13,7 @@
 #include <unicode/rbnf.h>
 #include <unicode/unistr.h>
 
-#include <locale.h>
-
+#include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
