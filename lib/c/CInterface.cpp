@@ -148,7 +148,14 @@ size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char sepa
 
 size_t nds_number_in_words(int64_t value, char* buffer, size_t size) {
     try {
-        return CopyText(nds::NumberInWords(value), buffer, size);
+        // Every word comes with its space, for the library's own joining of
+        // the words into a line; the caller gets the words alone.
+        const std::string words = nds::NumberInWords(value);
+        std::string_view text = words;
+        if (text.ends_with(' ')) {
+            text.remove_suffix(1);
+        }
+        return CopyText(text, buffer, size);
     } catch (...) {
         return 0;
     }
