@@ -47,6 +47,17 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_INCLUDEDIR}")
 else()
     set(NDS_PC_INCLUDEDIR "\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}")
 endif()
+# What a static link needs beyond the archive (pkg-config --static), as
+# nds::nds_static carries it: the exclusion of the archive's names from a
+# shared object's exports, and the C++ run-time libraries for the C compiler.
+set(NDS_PC_LIBS_PRIVATE "")
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF")
+    set(NDS_PC_LIBS_PRIVATE "-Wl,--exclude-libs,${NDS_STATIC_FILE_NAME}")
+endif()
+foreach(runtime IN LISTS NDS_CXX_RUNTIME)
+    string(APPEND NDS_PC_LIBS_PRIVATE " -l${runtime}")
+endforeach()
+string(STRIP "${NDS_PC_LIBS_PRIVATE}" NDS_PC_LIBS_PRIVATE)
 set(NDS_PC_PREFIX "@NDS_PC_PREFIX@")
 configure_file(cmake/nds.pc.in ${PROJECT_BINARY_DIR}/nds.pc.in @ONLY)
 unset(NDS_PC_PREFIX)
