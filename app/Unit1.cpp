@@ -3,9 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/toolkit/Dialogs.h"
+#include "app/toolkit/Exceptions.h"
+#include "app/toolkit/FormatSettings.h"
 #include "nds/nds.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/FormatSettings.h"
 #include "ui_Unit1.h"
 
 TForm1* Form1 = nullptr;
@@ -50,7 +51,7 @@ void TForm1::KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender) 
     const bool allowed = Key == KeyBackspace || Key == KeyEnter || Key == U',' || Key == U'.' ||
                          (Key >= U'0' && Key <= U'9');
     if (!allowed) {
-        throw nds::EAbort("Operation aborted");
+        throw EAbort("Operation aborted");
     }
     if (Key == KeyEnter) {
         (this->*calculation)(Sender);
@@ -74,9 +75,9 @@ std::optional<nds::Result> TForm1::ReadAmount(TEdit* box, nds::Direction directi
             return std::nullopt;
         case nds::Error::InvalidOp:
             // Not handled here: the default error box shows it.
-            throw nds::EInvalidOp();
+            throw EInvalidOp();
         case nds::Error::Overflow:
-            throw nds::EOverflow();
+            throw EOverflow();
     }
     return std::nullopt;
 }

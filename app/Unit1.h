@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "nds/nds.h"
-#include "platform/gui/Forms.h"
+#include "app/toolkit/Forms.h"
 
 // The calculator window. Its controls, geometry, captions, tab order and the
 // binding of each handler to its event are in Unit1.ui.

@@ -9,8 +9,8 @@
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
 #include "nds/nds.h"
-#include "platform/gui/Application.h"
-#include "platform/gui/FormatSettings.h"
+#include "app/toolkit/Application.h"
+#include "app/toolkit/FormatSettings.h"
 
 namespace {
 

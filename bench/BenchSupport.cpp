@@ -46,7 +46,7 @@ const Amounts& TheAmounts() {
             }
             amount.Kopecks = Draw(random, 0, 100);
             set.Values.push_back(amount);
-            set.Texts.push_back(nds::FormatAmount(amount, ','));
+            set.Texts.push_back(nds::detail::FormatAmount(amount, ','));
         }
         return set;
     }();

@@ -10,7 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "nds/money.h"
+#include "lib/money/Money.h"
+#include "nds/nds.h"
 
 // What the benchmarks share: one fixed set of amounts and a summary, printed
 // after the table, that states the goals in the ratios they are set in.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "lib/money/Money.h"
 #include "lib/text/ReadNumber.h"
 #include "nds/nds.h"
 
@@ -34,7 +35,9 @@ void BM_ParseAmountText(benchmark::State& state) {
     std::string normalised;
     std::size_t i = 0;
     for (auto _ : state) {
-        double value = ParseAmountText(amounts.Texts[i], normalised, ',');
+        double value = 0;
+        const Error error = detail::ParseAmountText(amounts.Texts[i], normalised, ',', value);
+        benchmark::DoNotOptimize(error);
         benchmark::DoNotOptimize(value);
         i = (i + 1) & AmountMask;
     }
@@ -45,7 +48,9 @@ void BM_CalculateFromGross(benchmark::State& state) {
     const Amounts& amounts = TheAmounts();
     std::size_t i = 0;
     for (auto _ : state) {
-        auto result = CalculateFromGross(amounts.Values[i]);
+        detail::VatAmounts result;
+        const Error error = detail::CalculateFromGross(amounts.Values[i], StandardVatRate, result);
+        benchmark::DoNotOptimize(error);
         benchmark::DoNotOptimize(result);
         i = (i + 1) & AmountMask;
     }

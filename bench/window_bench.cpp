@@ -30,10 +30,9 @@
 
 #include "app/Unit1.h"
 #include "bench/BenchSupport.h"
-#include "nds/words.h"
-#include "platform/gui/Application.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/FormatSettings.h"
+#include "app/toolkit/Application.h"
+#include "app/toolkit/Dialogs.h"
+#include "app/toolkit/FormatSettings.h"
 
 namespace {
 

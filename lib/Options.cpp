@@ -122,6 +122,13 @@ std::string_view StyleWords() {
     return StyleList.View();
 }
 
+bool IsValidDecimalSeparator(char separator) {
+    const bool printable = separator > ' ' && separator < 0x7F;
+    const bool partOfNumber = (separator >= '0' && separator <= '9') || separator == '+' ||
+                              separator == '-' || separator == 'e' || separator == 'E';
+    return printable && !partOfNumber;
+}
+
 bool IsValidRate(int rate) {
     return rate >= 0 && rate <= 100;
 }

@@ -1,22 +1,44 @@
 #pragma once
 
-// The whole public interface of the library: the calculation from an entered
-// text to the three amounts in figures and in words, and the functions it is
-// built from.
+// The public C++ interface of the library: the calculation from an entered
+// text to the three amounts in figures and in words, the words of amounts and
+// numbers, and the words of the options. (nds/c.h is the same for C.)
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "nds/decimal_separator.h"
-#include "nds/exceptions.h"
 #include "nds/export.h"
-#include "nds/money.h"
 #include "nds/version.h"
-#include "nds/words.h"
 
 namespace nds {
+
+// An amount of money: whole rubles and kopecks. In the amounts that the
+// calculation gives, the kopecks lie in -99 ... 99 and carry the sign of the
+// rubles (or of the value, when the rubles are 0).
+struct MoneyAmount {
+    std::int64_t Rubles = 0;
+    std::int64_t Kopecks = 0;
+
+    friend bool operator==(const MoneyAmount&, const MoneyAmount&) = default;
+};
+
+// The VAT rate in percent that the calculator is built for.
+inline constexpr int StandardVatRate = 18;
+
+// The forms of the words line that documents use.
+enum class Style {
+    // "одна тысяча сто восемьдесят рублей 00 копеек", the calculator's.
+    Plain,
+    // "Одна тысяча сто восемьдесят рублей 00 копеек": the line of a payment
+    // order's amount in words.
+    Capital,
+    // "1 180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек": the figures
+    // grouped by no-break spaces, the words of the rubles in brackets, as in
+    // contracts and acts.
+    Contract,
+};
 
 // Which amount the entered text is.
 enum class Direction {
@@ -136,6 +158,36 @@ NDS_API void Calculate(std::string_view text, const Options& options, Result& re
 // for a caller that only spells the amount (AmountInWords). The amount is
 // {} on failure. Options are refused as by Calculate.
 NDS_API Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount);
+
+// Returns the cardinal words of value (masculine), each word followed by one
+// space ("одна тысяча сто восемьдесят "); 0 is "ноль" without a space, and a
+// negative value is "минус " and the words of its magnitude. Defined for
+// every signed 64-bit value.
+NDS_API std::string NumberInWords(std::int64_t value);
+
+// Returns the words line of an amount: "одна тысяча сто восемьдесят рублей 00
+// копеек"; a negative amount is "минус " and the line of its magnitude.
+NDS_API std::string AmountInWords(const MoneyAmount& amount);
+
+// Returns the words line of an amount in a style; the separator is that of
+// the figures of the contract style, which the other styles do not show.
+NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator);
+
+// The decimal separator is an argument of every function that reads or
+// writes an amount; the library keeps no process-wide copy. A program reads
+// the user's choice once at start-up and passes it in.
+
+// Returns true for a character that can separate rubles from kopecks: one
+// printable ASCII character that cannot be part of a number itself, so no
+// digit, sign, space or exponent letter. "." and "," are the usual ones.
+NDS_API bool IsValidDecimalSeparator(char separator);
+
+// Returns the decimal separator of the user's environment (on POSIX the
+// LC_NUMERIC radix character of LC_ALL, LC_NUMERIC, LANG), or "." when the
+// locale gives none, gives more than one byte, or gives one that
+// IsValidDecimalSeparator refuses. The process locale is neither read nor
+// changed.
+NDS_API char LocaleDecimalSeparator();
 
 // Returns the message of an error: "" for Error::None, otherwise the text
 // that the calculator shows for it.

@@ -24,7 +24,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/Unit1.h"
-#include "nds/exceptions.h"
+#include "app/toolkit/Exceptions.h"
 
 namespace {
 
@@ -673,7 +673,7 @@ void WindowTest::key_filter_lets_through_exactly_backspace_enter_separators_and_
         bool cancelled = false;
         try {
             form->KeyFilter(key, &TForm1::Button1Click, form->Edit1);
-        } catch (const nds::EAbort&) {
+        } catch (const EAbort&) {
             cancelled = true;
         }
         QVERIFY2(cancelled == !allowed(key), what.constData());

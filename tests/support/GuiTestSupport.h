@@ -25,9 +25,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gui/Application.h"
-#include "platform/gui/Dialogs.h"
-#include "platform/gui/FormatSettings.h"
+#include "app/toolkit/Application.h"
+#include "app/toolkit/Dialogs.h"
+#include "app/toolkit/FormatSettings.h"
 
 // Follows every exception of the test executable from its throw to the
 // catch that ends it, and notes each one that unwound through code of a Qt

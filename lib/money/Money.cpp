@@ -1,0 +1,156 @@
+#include "lib/money/Money.h"
+
+#include <charconv>
+#include <stdexcept>
+#include <string>
+
+#include "lib/extended/Extended.h"
+#include "lib/text/ReadNumber.h"
+
+namespace nds::detail {
+
+namespace {
+
+// Stores an extended value as a double; Overflow beyond a double's range.
+Error StoreDouble(Extended value, double& stored) {
+    return TryStoreDouble(value, stored) ? Error::None : Error::Overflow;
+}
+
+// For results that cannot leave a double's range: the amounts of a split
+// (below 2^63), their VAT (below the gross) and differences of such.
+double StoreInRange(Extended value) {
+    double stored = 0;
+    TryStoreDouble(value, stored);
+    return stored;
+}
+
+bool IsNegative(const MoneyAmount& amount) {
+    return amount.Rubles < 0 || amount.Kopecks < 0;
+}
+
+}  // namespace
+
+void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
+    // Both "." and "," become the separator and spaces go; other blanks (a
+    // no-break space, a tab) stay and make the conversion fail. Written
+    // through a pointer: a pasted text can be megabytes long.
+    normalised.resize(text.size());
+    char* out = normalised.data();
+    for (const char c : text) {
+        if (c == '.' || c == ',') {
+            *out++ = separator;
+        } else if (c != ' ') {
+            *out++ = c;
+        }
+    }
+    normalised.resize(static_cast<std::size_t>(out - normalised.data()));
+}
+
+void CheckRate(int rate) {
+    if (!IsValidRate(rate)) {
+        throw std::invalid_argument(std::string(RateRule()) + ", not " + std::to_string(rate));
+    }
+}
+
+void AppendKopeckText(std::string& text, std::int64_t kopecks) {
+    const std::uint64_t magnitude = Magnitude(kopecks);
+    if (magnitude < 100) {
+        // Every split amount takes this way; the general one below is for
+        // amounts put together by hand.
+        text.push_back(static_cast<char>('0' + magnitude / 10));
+        text.push_back(static_cast<char>('0' + magnitude % 10));
+        return;
+    }
+    text.append(std::to_string(magnitude));
+}
+
+std::string KopeckText(std::int64_t kopecks) {
+    std::string text;
+    AppendKopeckText(text, kopecks);
+    return text;
+}
+
+void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator) {
+    if (IsNegative(amount)) {
+        text.push_back('-');
+    }
+    // Twenty digits hold any magnitude of a signed 64-bit value.
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, Magnitude(amount.Rubles)).ptr;
+    text.append(digits, static_cast<std::size_t>(end - digits));
+    text.push_back(separator);
+    AppendKopeckText(text, amount.Kopecks);
+}
+
+std::string FormatAmount(const MoneyAmount& amount, char separator) {
+    std::string text;
+    AppendFormattedAmount(text, amount, separator);
+    return text;
+}
+
+Error ParseAmountText(std::string_view text, std::string& normalised, char separator,
+                      double& value) {
+    NormaliseAmountText(text, separator, normalised);
+    Extended parsed;
+    if (!ReadExtended(normalised, separator, parsed)) {
+        // The message goes by the normalised text: "  " is as empty as "".
+        return normalised.empty() ? Error::Empty : Error::BadFormat;
+    }
+    // Rounded twice, first to extended and then to double, as the amount is
+    // stored.
+    return StoreDouble(parsed, value);
+}
+
+Error SplitAmount(double value, MoneyAmount& amount) {
+    // 2^63 rubles or more, or not a number, have no 64-bit rubles.
+    return SplitDouble(value, amount.Rubles, amount.Kopecks) ? Error::None : Error::InvalidOp;
+}
+
+double AmountValue(const MoneyAmount& amount) {
+    const Extended kopecks = Divide(ExtendedFromInt(amount.Kopecks), ExtendedFromInt(100));
+    return StoreInRange(Add(ExtendedFromInt(amount.Rubles), kopecks));
+}
+
+double VatFromGross(double gross, int rate) {
+    CheckRate(rate);
+    // Divide first, multiply second, both in extended precision; the other
+    // order can differ in the last bit.
+    const Extended quotient = Divide(ExtendedFromDouble(gross), ExtendedFromInt(100 + rate));
+    return StoreInRange(Multiply(quotient, ExtendedFromInt(rate)));
+}
+
+Error GrossFromNet(double net, int rate, double& gross) {
+    CheckRate(rate);
+    const Extended product = Multiply(ExtendedFromDouble(net), ExtendedFromInt(100 + rate));
+    return StoreDouble(Divide(product, ExtendedFromInt(100)), gross);
+}
+
+Error CalculateFromGross(const MoneyAmount& entered, int rate, VatAmounts& amounts) {
+    const double gross = AmountValue(entered);
+    const double vat = VatFromGross(gross, rate);
+    // The net is the gross less the unrounded VAT, not less the VAT amount.
+    const double net = StoreInRange(Subtract(ExtendedFromDouble(gross), ExtendedFromDouble(vat)));
+    amounts.gross = entered;
+    if (const Error error = SplitAmount(vat, amounts.vat); error != Error::None) {
+        return error;
+    }
+    return SplitAmount(net, amounts.net);
+}
+
+Error CalculateFromNet(const MoneyAmount& entered, int rate, VatAmounts& amounts) {
+    const double net = AmountValue(entered);
+    double gross = 0;
+    if (const Error error = GrossFromNet(net, rate, gross); error != Error::None) {
+        return error;
+    }
+    amounts.net = entered;
+    // An entered amount from about 7.8e18 rubles gives a gross of 2^63 or more.
+    if (const Error error = SplitAmount(gross, amounts.gross); error != Error::None) {
+        return error;
+    }
+    // The VAT is the unrounded gross less the net.
+    const double vat = StoreInRange(Subtract(ExtendedFromDouble(gross), ExtendedFromDouble(net)));
+    return SplitAmount(vat, amounts.vat);
+}
+
+}  // namespace nds::detail

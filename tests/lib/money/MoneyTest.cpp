@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "ExpectThrow.h"
+#include "app/toolkit/Exceptions.h"
+#include "nds/money.h"
+
+namespace {
+
+using namespace nds;
+
+// The texts of these tests are written with "," as the separator.
+MoneyAmount Entered(const std::string& text, char separator = ',') {
+    std::string normalised;
+    return SplitAmount(ParseAmountText(text, normalised, separator));
+}
+
+std::string Format(const MoneyAmount& amount) {
+    return FormatAmount(amount, ',');
+}
+
+TEST(amount_text, typed_texts_split_and_format) {
+    struct Case {
+        const char* Typed;
+        MoneyAmount Amount;
+        const char* Formatted;
+    };
+    const Case cases[] = {
+        {"1180", {1180, 0}, "1180,00"},
+        {"12.5", {12, 50}, "12,50"},
+        {"0,01", {0, 1}, "0,01"},
+        {"5,999", {6, 0}, "6,00"},
+        {"99,995", {100, 0}, "100,00"},
+        {"0,125", {0, 12}, "0,12"},
+        {"0,375", {0, 38}, "0,38"},
+        {"0,005", {0, 1}, "0,01"},
+        {"5,", {5, 0}, "5,00"},
+        {",5", {0, 50}, "0,50"},
+        {"1e3", {1000, 0}, "1000,00"},
+        {"1 180,5", {1180, 50}, "1180,50"},
+        {".", {0, 0}, "0,00"},
+        {"1180,004", {1180, 0}, "1180,00"},
+        {"94754331747598,96", {94754331747598, 95}, "94754331747598,95"},
+        {"9223372036854774784", {9223372036854774784, 0}, "9223372036854774784,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        const MoneyAmount amount = Entered(c.Typed);
+        EXPECT_EQ(amount, c.Amount);
+        EXPECT_EQ(Format(amount), c.Formatted);
+    }
+}
+
+TEST(amount_text, normalisation_replaces_separators_and_drops_only_spaces) {
+    std::string normalised;
+    EXPECT_EQ(ParseAmountText(" 1 180.5 ", normalised, ','), 1180.5);
+    EXPECT_EQ(normalised, "1180,5");
+    // Both separators become the decimal separator, and then two of them fail.
+    EXPECT_THROW(ParseAmountText("1.180,50", normalised, ','), EConvertError);
+    EXPECT_EQ(normalised, "1,180,50");
+    // A no-break space is not a space.
+    EXPECT_THROW(ParseAmountText("1\xC2\xA0"
+                                 "180",
+                                 normalised, ','),
+                 EConvertError);
+    EXPECT_EQ(normalised,
+              "1\xC2\xA0"
+              "180");
+}
+
+TEST(amount_text, empty_text_fails_with_an_empty_normalised_text) {
+    for (const char* text : {"", "   "}) {
+        SCOPED_TRACE(std::string("'") + text + "'");
+        std::string normalised = "stale";
+        EXPECT_THROW(ParseAmountText(text, normalised, ','), EConvertError);
+        EXPECT_TRUE(normalised.empty());
+    }
+}
+
+TEST(amount_text, point_separator_reads_a_comma_as_the_separator) {
+    EXPECT_EQ(FormatAmount(Entered("12,5", '.'), '.'), "12.50");
+}
+
+TEST(amount_text, out_of_range_amounts_raise_the_documented_errors) {
+    std::string normalised;
+    ExpectThrowWithMessage<EOverflow>([&] { ParseAmountText("1e400", normalised, ','); },
+                                      "Floating point overflow");
+    // The largest double still parses; the first value that rounds past it
+    // does not.
+    EXPECT_EQ(ParseAmountText("1.7976931348623157e308", normalised, ','),
+              std::numeric_limits<double>::max());
+    EXPECT_THROW(ParseAmountText("1.797693134862315808e308", normalised, ','), EOverflow);
+
+    for (const double value :
+         {9223372036854775808.0, -9223372036854775808.0, 1e300,
+          std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        SCOPED_TRACE(value);
+        ExpectThrowWithMessage<EInvalidOp>([value] { SplitAmount(value); },
+                                           "Invalid floating point operation");
+    }
+}
+
+TEST(split_amount, rounds_the_exact_binary_value_ties_to_even) {
+    struct Case {
+        double Value;
+        MoneyAmount Amount;
+    };
+    const Case cases[] = {
+        {0.0, {0, 0}},
+        {-0.0, {0, 0}},
+        {0.125, {0, 12}},  // exact tie, even stays
+        {0.375, {0, 38}},  // exact tie, odd goes up
+        {0.005, {0, 1}},   // the double lies above the half
+        {0.015, {0, 1}},   // the double lies below the half
+        {5.999, {6, 0}},   // 100 kopecks carry into the rubles
+        {99.995, {100, 0}},
+        {-5.25, {-5, -25}},
+        {-5.999, {-6, 0}},  // the carry works at -100 as at 100
+        {-0.125, {0, -12}},
+        {9223372036854774784.0, {9223372036854774784, 0}},  // largest double below 2^63
+        {-9223372036854774784.0, {-9223372036854774784, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Value);
+        EXPECT_EQ(SplitAmount(c.Value), c.Amount);
+    }
+}
+
+TEST(money, format_writes_a_sign_only_for_a_negative_amount) {
+    struct Case {
+        MoneyAmount Amount;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {{0, 0}, "0,00"},
+        {{0, 5}, "0,05"},
+        {{-5, -25}, "-5,25"},
+        {{0, -25}, "-0,25"},
+        {{-6, 0}, "-6,00"},
+        {{std::numeric_limits<std::int64_t>::min(), 0}, "-9223372036854775808,00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        EXPECT_EQ(Format(c.Amount), c.Text);
+    }
+    EXPECT_EQ(KopeckText(0), "00");
+    EXPECT_EQ(KopeckText(5), "05");
+    EXPECT_EQ(KopeckText(42), "42");
+    EXPECT_EQ(KopeckText(-25), "25");
+    EXPECT_EQ(KopeckText(100), "100");
+    EXPECT_EQ(KopeckText(-12345), "12345");
+}
+
+TEST(amount_value, adds_the_kopecks_in_extended_precision) {
+    EXPECT_EQ(AmountValue({1180, 0}), 1180.0);
+    EXPECT_EQ(AmountValue({12, 35}), 12.35);
+    EXPECT_EQ(AmountValue({-5, -25}), -5.25);
+    EXPECT_EQ(AmountValue({0, 1}), 0.01);
+}
+
+struct CalculationCase {
+    const char* Entered;
+    const char* Vat;
+    const char* Other;
+};
+
+TEST(money, calculation_from_gross) {
+    const CalculationCase cases[] = {
+        {"1180,00", "180,00", "1000,00"},
+        {"100,00", "15,25", "84,75"},
+        {"1,00", "0,15", "0,85"},
+        {"0,00", "0,00", "0,00"},
+        {"0,01", "0,00", "0,01"},
+        {"0,10", "0,02", "0,08"},
+        {"12,345", "1,88", "10,47"},
+        {"1000000,00", "152542,37", "847457,63"},
+        {"250000,50", "38135,67", "211864,83"},
+        {"6,53", "1,00", "5,53"},
+        {"135,70", "20,70", "115,00"},
+        {"-1180", "-180,00", "-1000,00"},
+    };
+    for (const CalculationCase& c : cases) {
+        SCOPED_TRACE(c.Entered);
+        const MoneyAmount entered = Entered(c.Entered);
+        const VatAmounts amounts = CalculateFromGross(entered);
+        EXPECT_EQ(amounts.gross, entered);
+        EXPECT_EQ(Format(amounts.vat), c.Vat);
+        EXPECT_EQ(Format(amounts.net), c.Other);
+    }
+}
+
+TEST(money, calculation_from_net) {
+    const CalculationCase cases[] = {
+        {"1000,00", "180,00", "1180,00"}, {"100,00", "18,00", "118,00"},
+        {"1,00", "0,18", "1,18"},         {"0,01", "0,00", "0,01"},
+        {"84,75", "15,25", "100,00"},     {"15,25", "2,75", "18,00"},
+        {"5,53", "1,00", "6,53"},         {"6,25", "1,12", "7,38"},
+        {"18,75", "3,38", "22,12"},       {"0", "0,00", "0,00"},
+        {"-6,25", "-1,12", "-7,38"},
+    };
+    for (const CalculationCase& c : cases) {
+        SCOPED_TRACE(c.Entered);
+        const MoneyAmount entered = Entered(c.Entered);
+        const VatAmounts amounts = CalculateFromNet(entered);
+        EXPECT_EQ(amounts.net, entered);
+        EXPECT_EQ(Format(amounts.vat), c.Vat);
+        EXPECT_EQ(Format(amounts.gross), c.Other);
+    }
+}
+
+TEST(calculation, gross_of_2_pow_63_from_a_smaller_net_is_an_invalid_operation) {
+    // 8e18 is below 2^63, but its gross is not.
+    const MoneyAmount net = SplitAmount(8e18);
+    EXPECT_THROW(CalculateFromNet(net), EInvalidOp);
+    EXPECT_NO_THROW(CalculateFromGross(net));
+}
+
+TEST(calculation, rate_replaces_118_and_18) {
+    // At 20 %: 1200 gross holds 200 VAT; at 0 % there is no VAT.
+    EXPECT_EQ(CalculateFromGross({1200, 0}, 20), (VatAmounts{{1200, 0}, {1000, 0}, {200, 0}}));
+    EXPECT_EQ(CalculateFromNet({1000, 0}, 0), (VatAmounts{{1000, 0}, {1000, 0}, {0, 0}}));
+    // Rate 18 is the standard calculation bit for bit.
+    EXPECT_EQ(VatFromGross(100.0, 18), VatFromGross(100.0));
+    EXPECT_EQ(GrossFromNet(6.25, 18), GrossFromNet(6.25));
+}
+
+TEST(calculation, rate_outside_0_to_100_is_refused) {
+    for (const int rate : {-1, 101, -118, 1000}) {
+        SCOPED_TRACE(rate);
+        EXPECT_THROW(VatFromGross(118.0, rate), std::invalid_argument);
+        EXPECT_THROW(GrossFromNet(100.0, rate), std::invalid_argument);
+        EXPECT_THROW(CalculateFromGross({118, 0}, rate), std::invalid_argument);
+        EXPECT_THROW(CalculateFromNet({100, 0}, rate), std::invalid_argument);
+    }
+}
+
+}  // namespace
