@@ -67,6 +67,14 @@ bool SplitDouble(double value, std::int64_t& whole, std::int64_t& hundredths);
 Extended RoundToExtended(bool negative, std::int64_t exponent2, std::uint64_t high,
                          std::uint64_t low);
 
+// The quotient of two significands with their top bits set, times
+// 2^exponent2, rounded once; divideWord(high, divisor, remainder) divides
+// high:0 by the divisor (high below it). Divide's core, for a reader that
+// divides by a constant in a faster way.
+template <typename DivideWordBy>
+Extended DivideSignificands(bool negative, std::uint64_t dividend, std::uint64_t divisor,
+                            std::int64_t exponent2, DivideWordBy divideWord);
+
 // --- Definitions: inline, so that constant operands (100, 100 + rate) fold and
 // the calls of a calculation cost nothing. -------------------------------
 
@@ -285,6 +293,35 @@ inline Extended Multiply(Extended a, Extended b) {
                               Uint128::Multiply(x.Significand, y.Significand));
 }
 
+// The quotient of two significands in [2^63, 2^64), times 2^exponent2,
+// rounded once. Their quotient lies in (1/2, 2): the integer part (0 or 1)
+// is taken off first, so that the 128-by-64 division of the rest, high:0
+// over the divisor by divideWord, has a quotient of one word; its remainder
+// decides the rounding.
+template <typename DivideWordBy>
+Extended DivideSignificands(bool negative, std::uint64_t dividend, std::uint64_t divisor,
+                            std::int64_t exponent2, DivideWordBy divideWord) {
+    const bool atLeastOne = dividend >= divisor;
+    const std::uint64_t rest = atLeastOne ? dividend - divisor : dividend;
+    std::uint64_t remainder = 0;
+    const std::uint64_t quotient = divideWord(rest, divisor, remainder);
+    if (atLeastOne) {
+        // 1.quotient: 65 bits, the last of which becomes the rounding bit.
+        return RoundToExtended(negative, exponent2 - 63, extended::IntegerBit | (quotient >> 1),
+                               (quotient << 63) | (remainder != 0 ? 1u : 0u));
+    }
+    // 0.quotient with its top bit set: the remainder against half the
+    // divisor gives the rounding bit and whether anything follows it.
+    std::uint64_t low = 0;
+    if (remainder != 0) {
+        const std::uint64_t toDivisor = divisor - remainder;
+        low = remainder > toDivisor    ? 0xC000000000000000u
+              : remainder == toDivisor ? 0x8000000000000000u
+                                       : 0x4000000000000000u;
+    }
+    return RoundToExtended(negative, exponent2 - 64, quotient, low);
+}
+
 inline Extended Divide(Extended a, Extended b) {
     const bool negative = a.Negative != b.Negative;
     if (extended::IsNaN(a) || extended::IsNaN(b)) {
@@ -304,30 +341,10 @@ inline Extended Divide(Extended a, Extended b) {
     }
     const extended::Unpacked x = extended::Unpack(a);
     const extended::Unpacked y = extended::Unpack(b);
-    // Both significands lie in [2^63, 2^64), so their quotient lies in
-    // (1/2, 2). The integer part (0 or 1) is taken off first, so that the
-    // 128-by-64 division of the rest has a quotient of one word; its
-    // remainder decides the rounding.
-    const bool atLeastOne = x.Significand >= y.Significand;
-    const std::uint64_t rest = atLeastOne ? x.Significand - y.Significand : x.Significand;
-    std::uint64_t remainder = 0;
-    const std::uint64_t quotient = DivideWord(rest, 0, y.Significand, remainder);
-    if (atLeastOne) {
-        // 1.quotient: 65 bits, the last of which becomes the rounding bit.
-        return RoundToExtended(negative, x.Exponent2 - y.Exponent2 - 63,
-                               extended::IntegerBit | (quotient >> 1),
-                               (quotient << 63) | (remainder != 0 ? 1u : 0u));
-    }
-    // 0.quotient with its top bit set: the remainder against half the
-    // divisor gives the rounding bit and whether anything follows it.
-    std::uint64_t low = 0;
-    if (remainder != 0) {
-        const std::uint64_t toDivisor = y.Significand - remainder;
-        low = remainder > toDivisor    ? 0xC000000000000000u
-              : remainder == toDivisor ? 0x8000000000000000u
-                                       : 0x4000000000000000u;
-    }
-    return RoundToExtended(negative, x.Exponent2 - y.Exponent2 - 64, quotient, low);
+    return DivideSignificands(negative, x.Significand, y.Significand, x.Exponent2 - y.Exponent2,
+                              [](std::uint64_t high, std::uint64_t divisor, std::uint64_t& rest) {
+                                  return DivideWord(high, 0, divisor, rest);
+                              });
 }
 
 inline bool TryStoreDouble(Extended value, double& stored) {

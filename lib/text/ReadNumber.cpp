@@ -5,7 +5,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "lib/extended/DivideWord.h"
 #include "lib/extended/Uint128.h"
 #include "lib/text/BigInteger.h"
 
@@ -48,8 +50,64 @@ constexpr std::array<std::uint64_t, FastPowerLimit + 1> PowersOfFive = [] {
 
 constexpr std::uint64_t TenToThe19 = 10'000'000'000'000'000'000u;
 
+// The powers of five of the fast reading as divisors: moved up to set their
+// top bit, with their reciprocals, so that dividing by one is two
+// multiplications.
+struct FastDivisor {
+    std::uint64_t Significand;
+    int Shift;
+    std::uint64_t Reciprocal;
+};
+
+constexpr std::array<FastDivisor, FastPowerLimit + 1> FastDivisors = [] {
+    std::array<FastDivisor, FastPowerLimit + 1> divisors{};
+    for (std::size_t p = 0; p < divisors.size(); ++p) {
+        const int shift = std::countl_zero(PowersOfFive[p]);
+        const std::uint64_t significand = PowersOfFive[p] << shift;
+        divisors[p] = {significand, shift, Reciprocal(significand)};
+    }
+    return divisors;
+}();
+
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
+}
+
+constexpr std::uint64_t ByteSwap(std::uint64_t word) {
+    std::uint64_t swapped = 0;
+    for (int i = 0; i < 8; ++i) {
+        swapped = (swapped << 8) | (word & 0xFF);
+        word >>= 8;
+    }
+    return swapped;
+}
+
+// Eight bytes as one word, the first in the lowest byte whatever the host's
+// byte order.
+std::uint64_t LoadEight(const char* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = ByteSwap(word);
+    }
+    return word;
+}
+
+// True when all eight bytes are ASCII digits: each byte's high nibble is 3,
+// and adding 6 carries no digit out of its low nibble.
+bool AreEightDigits(const char* p) {
+    const std::uint64_t word = LoadEight(p);
+    return ((word & 0xF0F0F0F0F0F0F0F0u) |
+            (((word + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4)) == 0x3333333333333333u;
+}
+
+// The value of eight ASCII digits, combined pairwise in three multiplications:
+// 1-digit lanes into 2-digit ones, then 4, then 8.
+std::uint64_t EightDigits(const char* p) {
+    std::uint64_t word = LoadEight(p) & 0x0F0F0F0F0F0F0F0Fu;
+    word = (word * (10 * 256 + 1)) >> 8;
+    word = ((word & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+    return ((word & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
 }
 
 // The integer and fraction digits as one string.
@@ -104,14 +162,17 @@ Extended ReadFast(bool negative, std::uint64_t digits, int power) {
         // Exact: below 10^19 * 5^27 < 2^126.
         return RoundSticky(negative, power, Uint128::Multiply(digits, PowersOfFive[power]), false);
     }
-    // digits / 5^p * 2^-p. Below 5^27 < 2^64 both are extended values, so
-    // this is the one correctly rounded division of the two, moved down by
-    // p binary places: exact, since the quotient lies far inside the normal
-    // range (at least 10^-27).
-    Extended quotient = Divide(ExtendedFromMagnitude(digits, negative),
-                               ExtendedFromMagnitude(PowersOfFive[-power], false));
-    quotient.Exponent = static_cast<std::uint16_t>(quotient.Exponent + power);
-    return quotient;
+    // digits / 5^p * 2^-p: the one correctly rounded division of the two,
+    // as Divide does it, with the division of the words done through the
+    // divisor's reciprocal. The quotient lies far inside the normal range
+    // (at least 10^-27).
+    const FastDivisor& divisor = FastDivisors[static_cast<std::size_t>(-power)];
+    const int shift = std::countl_zero(digits);
+    return DivideSignificands(
+        negative, digits << shift, divisor.Significand, std::int64_t{divisor.Shift} - shift + power,
+        [&divisor](std::uint64_t high, std::uint64_t significand, std::uint64_t& remainder) {
+            return DivideWordByReciprocal(high, 0, significand, divisor.Reciprocal, remainder);
+        });
 }
 
 // Multiplies value by 5^power, 27 factors of five at a time.
@@ -288,7 +349,112 @@ bool ReadExtended(const NumberParts& parts, Extended& value) {
     return true;
 }
 
+namespace {
+
+// The texts that people type, read in one pass: at most 19 significant
+// digits and a power of ten of at most 27 in size, by the grammar. Anything
+// else, and every text that the grammar refuses, is left to the general
+// reading (false), which scans the text again and decides.
+bool ReadTyped(std::string_view text, char separator, Extended& value) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    std::uint64_t digits = 0;
+    int count = 0;  // significant digits in `digits`
+    int power = 0;  // of ten, for the fraction's digits
+    bool number = false;
+    const auto take = [&](char c) {
+        if (digits == 0 && c == '0') {
+            return true;  // a leading zero
+        }
+        if (count == FastDigitLimit) {
+            return false;
+        }
+        digits = digits * 10 + static_cast<unsigned>(c - '0');
+        ++count;
+        return true;
+    };
+    // Eight digits at a time once the leading zeros are behind, while they
+    // fit; then one at a time.
+    const auto takeEights = [&]() {
+        int taken = 0;
+        while (digits != 0 && count + 8 <= FastDigitLimit && end - p >= 8 && AreEightDigits(p)) {
+            digits = digits * 100'000'000 + EightDigits(p);
+            count += 8;
+            p += 8;
+            taken += 8;
+        }
+        return taken;
+    };
+    while (p != end && IsDigit(*p)) {
+        number = true;
+        if (!take(*p)) {
+            return false;
+        }
+        ++p;
+        takeEights();
+    }
+    if (p != end && *p == separator) {
+        number = true;
+        ++p;
+        while (p != end && IsDigit(*p)) {
+            if (!take(*p)) {
+                return false;
+            }
+            ++p;
+            --power;
+            power -= takeEights();
+        }
+    }
+    if (!number) {
+        return false;
+    }
+    if (p != end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool negativeExponent = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            negativeExponent = *p == '-';
+            ++p;
+        }
+        int exponent = 0;
+        for (; p != end && IsDigit(*p); ++p) {
+            exponent = exponent * 10 + (*p - '0');
+            if (exponent > 2 * FastPowerLimit + 2 * FastDigitLimit) {
+                return false;  // far beyond the fast reading's powers
+            }
+        }
+        power += negativeExponent ? -exponent : exponent;
+    }
+    while (p != end && *p == ' ') {
+        ++p;
+    }
+    if (p != end) {
+        return false;
+    }
+    if (digits == 0) {
+        value = Extended{0, 0, negative};
+        return true;
+    }
+    if (power < -FastPowerLimit || power > FastPowerLimit) {
+        return false;
+    }
+    value = ReadFast(negative, digits, power);
+    return true;
+}
+
+}  // namespace
+
 bool ReadExtended(std::string_view text, char separator, Extended& value) {
+    if (ReadTyped(text, separator, value)) {
+        return true;
+    }
     NumberParts parts;
     return ScanNumber(text, separator, parts) && ReadExtended(parts, value);
 }
