@@ -376,7 +376,7 @@ inline bool TryStoreDouble(Extended value, double& stored) {
     std::uint64_t mantissa = n == 64 ? 0 : x.Significand >> n;
     const std::uint64_t rest =
         n == 64 ? x.Significand : x.Significand & ((std::uint64_t{1} << n) - 1);
-    const std::uint64_t half = std::uint64_t{1} << (n - 1);
+    const std::uint64_t half = (std::uint64_t{1} << 63) >> (64 - n);  // 2^(n - 1)
     if (rest > half || (rest == half && (mantissa & 1) != 0)) {
         ++mantissa;
     }
@@ -424,7 +424,7 @@ inline bool SplitDouble(double value, std::int64_t& whole, std::int64_t& hundred
         const std::uint64_t product = (magnitude & ((std::uint64_t{1} << n) - 1)) * 100;
         cents = product >> n;
         const std::uint64_t rest = product & ((std::uint64_t{1} << n) - 1);
-        const std::uint64_t half = std::uint64_t{1} << (n - 1);
+        const std::uint64_t half = (std::uint64_t{1} << 63) >> (64 - n);  // 2^(n - 1)
         if (rest > half || (rest == half && (cents & 1) != 0)) {
             ++cents;
         }
