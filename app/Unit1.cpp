@@ -36,9 +36,8 @@ TForm1::TForm1(QWidget* parent) : TForm(parent) {
 }
 
 void TForm1::SetCalculation(int rate, nds::Rounding rounding) {
-    if (rate < 0 || rate > 100) {
-        throw std::invalid_argument("the rate must be a whole number from 0 to 100, not " +
-                                    std::to_string(rate));
+    if (!nds::IsValidRate(rate)) {
+        throw std::invalid_argument(std::string(nds::RateRule()) + ", not " + std::to_string(rate));
     }
     calculation_.rate = rate;
     calculation_.rounding = rounding;
