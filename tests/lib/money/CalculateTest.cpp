@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "lib/money/Money.h"
 #include "nds/nds.h"
 
 namespace {
@@ -155,34 +156,37 @@ TEST(calculate, refuses_options_that_no_user_input_could_fix) {
     }
 }
 
-// The whole calculation is the composition of the functions it is built from;
-// Calculate only reports their failures as errors instead of exceptions. Any
-// difference, in a kopeck or in the kind of failure, is a second calculation.
+// The whole calculation is the composition of the functions it is built from,
+// the first failure of a step being the failure of the whole. Any difference,
+// in a kopeck or in the kind of failure, is a second calculation.
 nds::Result Composed(std::string_view text, const nds::Options& options) {
+    namespace detail = nds::detail;
     nds::Result result;
     std::string normalised;
-    try {
-        const nds::MoneyAmount entered =
-            nds::SplitAmount(nds::ParseAmountText(text, normalised, options.decimalSeparator));
-        const nds::VatAmounts amounts = options.direction == Direction::FromGross
-                                            ? nds::CalculateFromGross(entered, options.rate)
-                                            : nds::CalculateFromNet(entered, options.rate);
-        for (const auto& [texts, amount] :
-             {std::pair{&result.gross, amounts.gross}, std::pair{&result.net, amounts.net},
-              std::pair{&result.vat, amounts.vat}}) {
-            texts->value = amount;
-            texts->number = nds::FormatAmount(amount, options.decimalSeparator);
-            texts->words = nds::AmountInWords(amount);
-        }
-        return result;
-    } catch (const EConvertError&) {
-        result.error = normalised.empty() ? Error::Empty : Error::BadFormat;
-    } catch (const EInvalidOp&) {
-        result.error = Error::InvalidOp;
-    } catch (const EOverflow&) {
-        result.error = Error::Overflow;
+    double value = 0;
+    nds::MoneyAmount entered;
+    detail::VatAmounts amounts;
+    Error error = detail::ParseAmountText(text, normalised, options.decimalSeparator, value);
+    if (error == Error::None) {
+        error = detail::SplitAmount(value, entered);
     }
-    result.message = nds::Message(result.error);
+    if (error == Error::None) {
+        error = options.direction == Direction::FromGross
+                    ? detail::CalculateFromGross(entered, options.rate, amounts)
+                    : detail::CalculateFromNet(entered, options.rate, amounts);
+    }
+    if (error != Error::None) {
+        result.error = error;
+        result.message = nds::Message(error);
+        return result;
+    }
+    for (const auto& [texts, amount] :
+         {std::pair{&result.gross, amounts.gross}, std::pair{&result.net, amounts.net},
+          std::pair{&result.vat, amounts.vat}}) {
+        texts->value = amount;
+        texts->number = detail::FormatAmount(amount, options.decimalSeparator);
+        texts->words = nds::AmountInWords(amount);
+    }
     return result;
 }
 

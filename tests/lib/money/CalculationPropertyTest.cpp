@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "nds/money.h"
+#include "lib/money/Money.h"
+#include "nds/nds.h"
 
 // Every amount from 0,01 to 10 000,00, in both directions.
 namespace {
@@ -20,9 +21,20 @@ MoneyAmount FromCents(std::int64_t cents) {
     return {cents / 100, cents % 100};
 }
 
+// The calculation at the standard rate, which must succeed for these amounts.
+nds::detail::VatAmounts Calculated(nds::Direction direction, std::int64_t cents) {
+    nds::detail::VatAmounts amounts;
+    const nds::Error error =
+        direction == nds::Direction::FromGross
+            ? nds::detail::CalculateFromGross(FromCents(cents), nds::StandardVatRate, amounts)
+            : nds::detail::CalculateFromNet(FromCents(cents), nds::StandardVatRate, amounts);
+    EXPECT_EQ(error, nds::Error::None) << cents;
+    return amounts;
+}
+
 TEST(calculation_property, from_gross_the_three_amounts_always_add_up) {
     for (std::int64_t cents = 1; cents <= LastCents; ++cents) {
-        const auto [gross, net, vat] = nds::CalculateFromGross(FromCents(cents));
+        const auto [gross, net, vat] = Calculated(nds::Direction::FromGross, cents);
         ASSERT_EQ(Cents(gross), cents);
         ASSERT_EQ(Cents(vat) + Cents(net), cents) << cents;
         ASSERT_GE(Cents(vat), 0);
@@ -36,7 +48,7 @@ TEST(calculation_property, from_net_only_odd_multiples_of_6_25_fail_to_add_up) {
     int halfKopeckGross = 0;
     int roundedUp = 0;
     for (std::int64_t cents = 1; cents <= LastCents; ++cents) {
-        const auto [gross, net, vat] = nds::CalculateFromNet(FromCents(cents));
+        const auto [gross, net, vat] = Calculated(nds::Direction::FromNet, cents);
         ASSERT_EQ(Cents(net), cents);
         if (Cents(gross) != Cents(vat) + cents) {
             notAddingUp.push_back(cents);

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "money/Detail.h"
+#include "lib/money/HalfUp.h"
 #include "nds/nds.h"
 
 namespace {
@@ -87,7 +87,7 @@ TEST(half_up, gross_is_net_plus_vat_and_the_vat_is_the_nearest_kopeck_at_every_r
         SCOPED_TRACE(rate);
         for (std::int64_t cents = 1; cents <= 1'000'000; ++cents) {
             for (const Direction direction : {Direction::FromGross, Direction::FromNet}) {
-                nds::VatAmounts amounts;
+                nds::detail::VatAmounts amounts;
                 ASSERT_EQ(nds::detail::CalculateHalfUp(false, static_cast<unsigned>(cents),
                                                        direction, rate, amounts),
                           Error::None);

@@ -5,18 +5,39 @@
 #include <stdexcept>
 #include <string>
 
-#include "ExpectThrow.h"
-#include "app/toolkit/Exceptions.h"
-#include "nds/money.h"
+#include "lib/money/Money.h"
+#include "nds/nds.h"
 
 namespace {
 
 using namespace nds;
+using namespace nds::detail;
+
+// The split of a value that must split.
+MoneyAmount Split(double value) {
+    MoneyAmount amount;
+    EXPECT_EQ(SplitAmount(value, amount), Error::None) << value;
+    return amount;
+}
 
 // The texts of these tests are written with "," as the separator.
 MoneyAmount Entered(const std::string& text, char separator = ',') {
     std::string normalised;
-    return SplitAmount(ParseAmountText(text, normalised, separator));
+    double value = 0;
+    EXPECT_EQ(ParseAmountText(text, normalised, separator, value), Error::None) << text;
+    return Split(value);
+}
+
+VatAmounts FromGross(const MoneyAmount& entered, int rate = StandardVatRate) {
+    VatAmounts amounts;
+    EXPECT_EQ(CalculateFromGross(entered, rate, amounts), Error::None);
+    return amounts;
+}
+
+VatAmounts FromNet(const MoneyAmount& entered, int rate = StandardVatRate) {
+    VatAmounts amounts;
+    EXPECT_EQ(CalculateFromNet(entered, rate, amounts), Error::None);
+    return amounts;
 }
 
 std::string Format(const MoneyAmount& amount) {
@@ -57,16 +78,18 @@ TEST(amount_text, typed_texts_split_and_format) {
 
 TEST(amount_text, normalisation_replaces_separators_and_drops_only_spaces) {
     std::string normalised;
-    EXPECT_EQ(ParseAmountText(" 1 180.5 ", normalised, ','), 1180.5);
+    double value = 0;
+    EXPECT_EQ(ParseAmountText(" 1 180.5 ", normalised, ',', value), Error::None);
+    EXPECT_EQ(value, 1180.5);
     EXPECT_EQ(normalised, "1180,5");
     // Both separators become the decimal separator, and then two of them fail.
-    EXPECT_THROW(ParseAmountText("1.180,50", normalised, ','), EConvertError);
+    EXPECT_EQ(ParseAmountText("1.180,50", normalised, ',', value), Error::BadFormat);
     EXPECT_EQ(normalised, "1,180,50");
     // A no-break space is not a space.
-    EXPECT_THROW(ParseAmountText("1\xC2\xA0"
-                                 "180",
-                                 normalised, ','),
-                 EConvertError);
+    EXPECT_EQ(ParseAmountText("1\xC2\xA0"
+                              "180",
+                              normalised, ',', value),
+              Error::BadFormat);
     EXPECT_EQ(normalised,
               "1\xC2\xA0"
               "180");
@@ -76,7 +99,8 @@ TEST(amount_text, empty_text_fails_with_an_empty_normalised_text) {
     for (const char* text : {"", "   "}) {
         SCOPED_TRACE(std::string("'") + text + "'");
         std::string normalised = "stale";
-        EXPECT_THROW(ParseAmountText(text, normalised, ','), EConvertError);
+        double value = 0;
+        EXPECT_EQ(ParseAmountText(text, normalised, ',', value), Error::Empty);
         EXPECT_TRUE(normalised.empty());
     }
 }
@@ -85,23 +109,30 @@ TEST(amount_text, point_separator_reads_a_comma_as_the_separator) {
     EXPECT_EQ(FormatAmount(Entered("12,5", '.'), '.'), "12.50");
 }
 
-TEST(amount_text, out_of_range_amounts_raise_the_documented_errors) {
+TEST(amount_text, out_of_range_amounts_give_the_documented_errors) {
     std::string normalised;
-    ExpectThrowWithMessage<EOverflow>([&] { ParseAmountText("1e400", normalised, ','); },
-                                      "Floating point overflow");
+    double value = 0;
+    EXPECT_EQ(ParseAmountText("1e400", normalised, ',', value), Error::Overflow);
     // The largest double still parses; the first value that rounds past it
     // does not.
-    EXPECT_EQ(ParseAmountText("1.7976931348623157e308", normalised, ','),
-              std::numeric_limits<double>::max());
-    EXPECT_THROW(ParseAmountText("1.797693134862315808e308", normalised, ','), EOverflow);
+    EXPECT_EQ(ParseAmountText("1.7976931348623157e308", normalised, ',', value), Error::None);
+    EXPECT_EQ(value, std::numeric_limits<double>::max());
+    EXPECT_EQ(ParseAmountText("1.797693134862315808e308", normalised, ',', value), Error::Overflow);
 
-    for (const double value :
+    for (const double tooLarge :
          {9223372036854775808.0, -9223372036854775808.0, 1e300,
           std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-        SCOPED_TRACE(value);
-        ExpectThrowWithMessage<EInvalidOp>([value] { SplitAmount(value); },
-                                           "Invalid floating point operation");
+        SCOPED_TRACE(tooLarge);
+        MoneyAmount amount;
+        EXPECT_EQ(SplitAmount(tooLarge, amount), Error::InvalidOp);
     }
+
+    // The gross of the largest double is beyond a double at any rate but 0.
+    double gross = 0;
+    EXPECT_EQ(GrossFromNet(std::numeric_limits<double>::max(), 1, gross), Error::Overflow);
+    EXPECT_EQ(GrossFromNet(-std::numeric_limits<double>::max(), 18, gross), Error::Overflow);
+    EXPECT_EQ(GrossFromNet(std::numeric_limits<double>::max(), 0, gross), Error::None);
+    EXPECT_EQ(gross, std::numeric_limits<double>::max());
 }
 
 TEST(split_amount, rounds_the_exact_binary_value_ties_to_even) {
@@ -126,7 +157,7 @@ TEST(split_amount, rounds_the_exact_binary_value_ties_to_even) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Value);
-        EXPECT_EQ(SplitAmount(c.Value), c.Amount);
+        EXPECT_EQ(Split(c.Value), c.Amount);
     }
 }
 
@@ -186,7 +217,7 @@ TEST(money, calculation_from_gross) {
     for (const CalculationCase& c : cases) {
         SCOPED_TRACE(c.Entered);
         const MoneyAmount entered = Entered(c.Entered);
-        const VatAmounts amounts = CalculateFromGross(entered);
+        const VatAmounts amounts = FromGross(entered);
         EXPECT_EQ(amounts.gross, entered);
         EXPECT_EQ(Format(amounts.vat), c.Vat);
         EXPECT_EQ(Format(amounts.net), c.Other);
@@ -205,7 +236,7 @@ TEST(money, calculation_from_net) {
     for (const CalculationCase& c : cases) {
         SCOPED_TRACE(c.Entered);
         const MoneyAmount entered = Entered(c.Entered);
-        const VatAmounts amounts = CalculateFromNet(entered);
+        const VatAmounts amounts = FromNet(entered);
         EXPECT_EQ(amounts.net, entered);
         EXPECT_EQ(Format(amounts.vat), c.Vat);
         EXPECT_EQ(Format(amounts.gross), c.Other);
@@ -214,27 +245,33 @@ TEST(money, calculation_from_net) {
 
 TEST(calculation, gross_of_2_pow_63_from_a_smaller_net_is_an_invalid_operation) {
     // 8e18 is below 2^63, but its gross is not.
-    const MoneyAmount net = SplitAmount(8e18);
-    EXPECT_THROW(CalculateFromNet(net), EInvalidOp);
-    EXPECT_NO_THROW(CalculateFromGross(net));
+    const MoneyAmount net = Split(8e18);
+    VatAmounts amounts;
+    EXPECT_EQ(CalculateFromNet(net, StandardVatRate, amounts), Error::InvalidOp);
+    EXPECT_EQ(CalculateFromGross(net, StandardVatRate, amounts), Error::None);
 }
 
 TEST(calculation, rate_replaces_118_and_18) {
     // At 20 %: 1200 gross holds 200 VAT; at 0 % there is no VAT.
-    EXPECT_EQ(CalculateFromGross({1200, 0}, 20), (VatAmounts{{1200, 0}, {1000, 0}, {200, 0}}));
-    EXPECT_EQ(CalculateFromNet({1000, 0}, 0), (VatAmounts{{1000, 0}, {1000, 0}, {0, 0}}));
+    EXPECT_EQ(FromGross({1200, 0}, 20), (VatAmounts{{1200, 0}, {1000, 0}, {200, 0}}));
+    EXPECT_EQ(FromNet({1000, 0}, 0), (VatAmounts{{1000, 0}, {1000, 0}, {0, 0}}));
     // Rate 18 is the standard calculation bit for bit.
     EXPECT_EQ(VatFromGross(100.0, 18), VatFromGross(100.0));
-    EXPECT_EQ(GrossFromNet(6.25, 18), GrossFromNet(6.25));
+    // 6,25 * 118 / 100 is 7,375 exactly: no rounding to blur a wrong rate.
+    double gross = 0;
+    EXPECT_EQ(GrossFromNet(6.25, StandardVatRate, gross), Error::None);
+    EXPECT_EQ(gross, 7.375);
 }
 
 TEST(calculation, rate_outside_0_to_100_is_refused) {
     for (const int rate : {-1, 101, -118, 1000}) {
         SCOPED_TRACE(rate);
+        double gross = 0;
+        VatAmounts amounts;
         EXPECT_THROW(VatFromGross(118.0, rate), std::invalid_argument);
-        EXPECT_THROW(GrossFromNet(100.0, rate), std::invalid_argument);
-        EXPECT_THROW(CalculateFromGross({118, 0}, rate), std::invalid_argument);
-        EXPECT_THROW(CalculateFromNet({100, 0}, rate), std::invalid_argument);
+        EXPECT_THROW(GrossFromNet(100.0, rate, gross), std::invalid_argument);
+        EXPECT_THROW(CalculateFromGross({118, 0}, rate, amounts), std::invalid_argument);
+        EXPECT_THROW(CalculateFromNet({100, 0}, rate, amounts), std::invalid_argument);
     }
 }
 
