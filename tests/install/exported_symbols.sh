@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks what libnds.so.2 exports: the interface in namespace nds (with the
-# type information and virtual tables of its exception classes) and nothing
-# else, neither nds::detail, nor an anonymous namespace, nor the standard
-# library's template code.
+# Checks what libnds.so.2 exports: the functions of the interface in
+# namespace nds and the C functions, and nothing else, neither nds::detail,
+# nor an anonymous namespace, nor the standard library's template code. The
+# interface has no classes with virtual functions (failures are error codes,
+# not exceptions of its own), so an exported type information or virtual
+# table is a leak too.
 # Usage: exported_symbols.sh LIBRARY
 set -euo pipefail
 
@@ -18,7 +20,7 @@ for symbol in "${symbols[@]}"; do
             echo "FAIL: exports an internal symbol: $symbol" >&2
             failures=$((failures + 1))
             ;;
-        nds::* | "typeinfo for nds::"* | "typeinfo name for nds::"* | "vtable for nds::"*) ;;
+        nds::*) ;;
         nds_[a-z]*) ;; # the C interface
         *)
             echo "FAIL: exports a symbol outside nds: $symbol" >&2
@@ -41,8 +43,8 @@ while read -r _ _ versioned; do
 done < <(nm -D --defined-only "$library" | awk '$2 != "A"')
 
 # Hidden visibility by default must not hide the interface itself.
-for wanted in "nds::Calculate(" "nds::Message(" "nds::SplitAmount(double)" "nds_calculate" \
-    "typeinfo for nds::EConvertError"; do
+for wanted in "nds::Calculate(" "nds::Message(" "nds::ReadAmount(" "nds::AmountInWords" \
+    "nds_calculate"; do
     printf '%s\n' "${symbols[@]}" | grep -qF "$wanted" || {
         echo "FAIL: does not export $wanted" >&2
         failures=$((failures + 1))
