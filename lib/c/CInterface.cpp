@@ -40,7 +40,12 @@ std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
         return text.size();
     }
     const std::size_t length = FittingLength(text, size);
-    std::memcpy(buffer, text.data(), length);
+    // memmove, not memcpy: GCC expands a memcpy whose length it can bound
+    // (by the 640 bytes of a result's field) into rep movsq, whose start-up
+    // costs more than copying a words line; the C library's memmove copies
+    // it in a few cycles. Six copies a calculation made nds_calculate a
+    // tenth slower than nds::Calculate.
+    std::memmove(buffer, text.data(), length);
     buffer[length] = '\0';
     return text.size();
 }
