@@ -43,8 +43,8 @@ std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
     // memmove, not memcpy: GCC expands a memcpy whose length it can bound
     // (by the 640 bytes of a result's field) into rep movsq, whose start-up
     // costs more than copying a words line; the C library's memmove copies
-    // it in a few cycles. Six copies a calculation made nds_calculate a
-    // tenth slower than nds::Calculate.
+    // it in a few cycles. With the six copies of a calculation inlined,
+    // nds_calculate took 5 to 8 % longer than nds::Calculate.
     std::memmove(buffer, text.data(), length);
     buffer[length] = '\0';
     return text.size();
