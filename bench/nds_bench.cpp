@@ -24,6 +24,7 @@
 #include "bench/BenchSupport.h"
 #include "lib/money/Money.h"
 #include "lib/text/ReadNumber.h"
+#include "nds/c.h"
 #include "nds/nds.h"
 
 namespace {
@@ -211,12 +212,34 @@ void BM_WholeCalculationHalfUp(benchmark::State& state) {
 }
 BENCHMARK(BM_WholeCalculationHalfUp);
 
+// The texts of BM_WholeCalculation through the C interface, as a C program
+// calls it: into the caller's fixed fields, which it copies the six texts
+// to from one reused result of its own.
+void BM_CWholeCalculation(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    nds_options options;
+    nds_options_default(&options);
+    options.decimal_separator = ',';
+    nds_result result;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& text = amounts.Texts[i];
+        const int error = nds_calculate(text.data(), text.size(), &options, &result);
+        benchmark::DoNotOptimize(error);
+        char* words = result.vat.words;
+        benchmark::DoNotOptimize(words);
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_CWholeCalculation);
+
 void Summary(std::FILE* out, const RecordingReporter& times) {
     const double icu = times.Nanoseconds("BM_IcuSpellOut");
     const double amountWords = times.Nanoseconds("BM_AmountInWords");
     const double numberWords = times.Nanoseconds("BM_NumberInWords");
     const double whole = times.Nanoseconds("BM_WholeCalculation");
     const double halfUp = times.Nanoseconds("BM_WholeCalculationHalfUp");
+    const double c = times.Nanoseconds("BM_CWholeCalculation");
     const double readExtended = times.Nanoseconds("BM_ReadExtended");
     const double strtold = times.Nanoseconds("BM_StrtoldC");
     if (icu > 0 && amountWords > 0) {
@@ -233,6 +256,10 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
     }
     if (halfUp > 0) {
         PrintGoal(out, "the same in half-up mode", halfUp / 1000, "us", "< 1 us", halfUp < 1000);
+    }
+    if (c > 0 && whole > 0) {
+        PrintGoal(out, "nds_calculate, its time over Calculate's", c / whole, "x", "<= 1.05x",
+                  c / whole <= 1.05);
     }
     if (readExtended > 0 && strtold > 0) {
         PrintGoal(out, "ReadExtended, times faster than strtold_l", strtold / readExtended, "x",
