@@ -1,7 +1,9 @@
 // Arbitrary bytes through the whole calculation, nds::Calculate: text ->
 // amount -> the two derived amounts -> six texts. The first byte picks the
 // direction, the decimal separator, the rounding and the rate; the rest is
-// the typed or pasted text.
+// the typed or pasted text. On x86-64 every input is also compared with the
+// x87 oracle: the text's extended value and its double, and the
+// calculator rounding's amounts or error, bit for bit.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,7 +12,13 @@
 #include <string_view>
 
 #include "fuzz/Utf8.h"
+#include "lib/money/Money.h"
+#include "lib/text/ReadNumber.h"
+#include "lib/words/Words.h"
 #include "nds/nds.h"
+#if NDS_X87_ORACLE
+#include "X87Oracle.h"
+#endif
 
 namespace {
 
@@ -63,40 +71,80 @@ void CheckAmount(const nds::AmountTexts& texts, char separator) {
     for (const nds::Style style : {nds::Style::Capital, nds::Style::Contract}) {
         const std::string styled = nds::AmountInWords(amount, style, separator);
         if (!IsValidUtf8(styled) ||
-            !EndsWith(styled, words.substr(words.find(nds::RubleWord(amount.Rubles))))) {
+            !EndsWith(styled, words.substr(words.find(nds::detail::RubleWord(amount.Rubles))))) {
             Fail("styled words line", styled);
         }
     }
     // Up to 10^9 rubles an amount survives being written and read again.
     if (amount.Rubles > -1'000'000'000 && amount.Rubles < 1'000'000'000) {
         std::string normalised;
-        if (nds::SplitAmount(nds::ParseAmountText(number, normalised, separator)) != amount) {
+        double value = 0;
+        MoneyAmount back;
+        if (nds::detail::ParseAmountText(number, normalised, separator, value) !=
+                nds::Error::None ||
+            nds::detail::SplitAmount(value, back) != nds::Error::None || back != amount) {
             Fail("number does not read back as the same amount", number);
         }
     }
 }
 
-// The failure that the step-by-step functions raise for the text, or
-// Error::None; Calculate must report the same one.
+// The failure that the step-by-step functions report for the text, or
+// Error::None, and the entered amount; Calculate must report the same.
 nds::Error StepwiseError(std::string_view text, const nds::Options& options,
-                         std::string& normalised) {
-    try {
-        const MoneyAmount entered =
-            nds::SplitAmount(nds::ParseAmountText(text, normalised, options.decimalSeparator));
-        if (options.direction == nds::Direction::FromNet) {
-            nds::CalculateFromNet(entered, options.rate);
-        } else {
-            nds::CalculateFromGross(entered, options.rate);
+                         std::string& normalised, MoneyAmount& entered) {
+    double value = 0;
+    if (const nds::Error error =
+            nds::detail::ParseAmountText(text, normalised, options.decimalSeparator, value);
+        error != nds::Error::None) {
+        return error;
+    }
+    if (const nds::Error error = nds::detail::SplitAmount(value, entered);
+        error != nds::Error::None) {
+        return error;
+    }
+    nds::detail::VatAmounts amounts;
+    return options.direction == nds::Direction::FromNet
+               ? nds::detail::CalculateFromNet(entered, options.rate, amounts)
+               : nds::detail::CalculateFromGross(entered, options.rate, amounts);
+}
+
+#if NDS_X87_ORACLE
+// The reading of the raw text, its store to double and, for the calculator
+// rounding, the whole calculation, against the x87 unit.
+void CheckAgainstX87(std::string_view text, const nds::Options& options, bool halfUp,
+                     const nds::Result& result) {
+    const char separator = options.decimalSeparator;
+    nds::detail::Extended expected;
+    nds::detail::Extended actual;
+    const bool expectedRead = nds::test::X87ReadExtended(text, separator, expected);
+    const bool actualRead = nds::detail::ReadExtended(text, separator, actual);
+    if (expectedRead != actualRead || (expectedRead && !(expected == actual))) {
+        Fail("the reading differs from the x87 unit's", std::string(text));
+    }
+    if (expectedRead) {
+        double expectedDouble = 0;
+        double actualDouble = 0;
+        const bool expectedStored = nds::test::X87StoreDouble(expected, expectedDouble);
+        const bool actualStored = nds::detail::TryStoreDouble(actual, actualDouble);
+        if (expectedStored != actualStored ||
+            (expectedStored && std::memcmp(&expectedDouble, &actualDouble, sizeof(double)) != 0)) {
+            Fail("the stored double differs from the x87 unit's", std::string(text));
         }
-        return nds::Error::None;
-    } catch (const nds::EConvertError&) {
-        return normalised.empty() ? nds::Error::Empty : nds::Error::BadFormat;
-    } catch (const nds::EInvalidOp&) {
-        return nds::Error::InvalidOp;
-    } catch (const nds::EOverflow&) {
-        return nds::Error::Overflow;
+    }
+    if (halfUp) {
+        return;
+    }
+    nds::detail::VatAmounts amounts;
+    const nds::Error error =
+        nds::test::X87Calculate(text, separator, options.direction, options.rate, amounts);
+    if (error != result.error ||
+        (error == nds::Error::None &&
+         (amounts.gross != result.gross.value || amounts.net != result.net.value ||
+          amounts.vat != result.vat.value))) {
+        Fail("the calculation differs from the x87 unit's", std::string(text));
     }
 }
+#endif
 
 __int128 Cents(const MoneyAmount& amount) {
     return static_cast<__int128>(amount.Rubles) * 100 + amount.Kopecks;
@@ -149,12 +197,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const nds::Result result = nds::Calculate(text, options);
+#if NDS_X87_ORACLE
+    CheckAgainstX87(text, options, halfUp, result);
+#endif
     std::string normalised;
     if (halfUp) {
         CheckHalfUp(text, options, result);
         return 0;
     }
-    if (StepwiseError(text, options, normalised) != result.error) {
+    MoneyAmount stepwiseEntered;
+    if (StepwiseError(text, options, normalised, stepwiseEntered) != result.error) {
         Fail("Calculate and the step-by-step functions disagree", std::string(text));
     }
     if (result.message != nds::Message(result.error)) {
@@ -166,7 +218,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckAmount(result.vat, separator);
         const MoneyAmount entered =
             options.direction == nds::Direction::FromNet ? result.net.value : result.gross.value;
-        if (entered != nds::SplitAmount(nds::ParseAmountText(text, normalised, separator))) {
+        if (entered != stepwiseEntered) {
             Fail("the entered amount is not the text's", std::string(text));
         }
         return 0;
