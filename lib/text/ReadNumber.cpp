@@ -73,22 +73,16 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-constexpr std::uint64_t ByteSwap(std::uint64_t word) {
-    std::uint64_t swapped = 0;
-    for (int i = 0; i < 8; ++i) {
-        swapped = (swapped << 8) | (word & 0xFF);
-        word >>= 8;
-    }
-    return swapped;
-}
-
 // Eight bytes as one word, the first in the lowest byte whatever the host's
 // byte order.
 std::uint64_t LoadEight(const char* p) {
     std::uint64_t word = 0;
-    std::memcpy(&word, p, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) {
-        word = ByteSwap(word);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, p, sizeof word);
+    } else {
+        for (int i = 7; i >= 0; --i) {
+            word = (word << 8) | static_cast<unsigned char>(p[i]);
+        }
     }
     return word;
 }
@@ -160,7 +154,9 @@ Extended RoundSticky(bool negative, std::int64_t exponent2, Uint128 value, bool 
 Extended ReadFast(bool negative, std::uint64_t digits, int power) {
     if (power >= 0) {
         // Exact: below 10^19 * 5^27 < 2^126.
-        return RoundSticky(negative, power, Uint128::Multiply(digits, PowersOfFive[power]), false);
+        return RoundSticky(negative, power,
+                           Uint128::Multiply(digits, PowersOfFive[static_cast<std::size_t>(power)]),
+                           false);
     }
     // digits / 5^p * 2^-p: the one correctly rounded division of the two,
     // as Divide does it, with the division of the words done through the

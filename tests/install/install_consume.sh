@@ -77,7 +77,7 @@ for file in include/nds/nds.h include/nds/version.h "$libdir/libnds.so" "$libdir
     "$libdir/pkgconfig/nds.pc" share/doc/libnds-dev/copyright share/doc/libnds-dev/changelog.gz; do
     [ -e "$prefix/$file" ] || fail "libnds-dev does not install $file"
 done
-# Only the headers of the interface: no internal header (money/Detail.h and
+# Only the headers of the interface: no internal header (lib/money/Money.h and
 # the like) may be needed by, or shipped to, a user.
 extra=$(cd "$prefix/include" && find . -type f ! -path './nds/*')
 [ -z "$extra" ] || fail "headers outside include/nds: $extra"
