@@ -251,8 +251,8 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
                      icu / numberWords);
     }
     if (whole > 0) {
-        PrintGoal(out, "whole calculation, text to six texts", whole / 1000, "us", "< 1 us",
-                  whole < 1000);
+        PrintGoal(out, "whole calculation, text to six texts", whole / 1000, "us", "< 0.4 us",
+                  whole < 400);
     }
     if (halfUp > 0) {
         PrintGoal(out, "the same in half-up mode", halfUp / 1000, "us", "< 1 us", halfUp < 1000);
