@@ -229,8 +229,6 @@ void ReportStop(std::ostream& err, const Stop& stop, bool anyRead) {
 
 }  // namespace
 
-}  // namespace nds::cli
-
 int RunNds(int argc, const char* const* argv, nds::cli::InputSource& in, std::ostream& out,
            std::ostream& err, char localeSeparator, std::size_t maxLineBytes) {
     using namespace nds::cli;
@@ -313,3 +311,5 @@ int RunNds(int argc, const char* const* argv, nds::cli::InputSource& in, std::os
     }
     return stream.AnyFailed() ? NdsExitAmountFailed : NdsExitSuccess;
 }
+
+}  // namespace nds::cli

@@ -5,6 +5,8 @@
 
 #include "cli/LineReader.h"
 
+namespace nds::cli {
+
 // Exit statuses of the command-line calculator.
 inline constexpr int NdsExitSuccess = 0;       // every amount was calculated
 inline constexpr int NdsExitAmountFailed = 1;  // at least one amount failed (or output failed)
@@ -16,10 +18,11 @@ inline constexpr int NdsExitStopped = 3;       // had to stop: out of memory, in
 // one per line from `in`; results go to `out`, diagnostics to `err`. Returns
 // the exit status.
 //
-// The caller sets up the floating-point mode first. localeSeparator is the
+// localeSeparator is the
 // decimal separator to use when --decimal-separator is not given: the one the
 // program read from the user's locale at start-up. maxLineBytes is the longest
 // line of `in` that is calculated; only a test has reason to lower it.
-int RunNds(int argc, const char* const* argv, nds::cli::InputSource& in, std::ostream& out,
-           std::ostream& err, char localeSeparator,
-           std::size_t maxLineBytes = nds::cli::MaxLineBytes);
+int RunNds(int argc, const char* const* argv, InputSource& in, std::ostream& out, std::ostream& err,
+           char localeSeparator, std::size_t maxLineBytes = MaxLineBytes);
+
+}  // namespace nds::cli

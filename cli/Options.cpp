@@ -291,16 +291,16 @@ int WriteInformation(const CLI::App& app, const CLI::Error& e, std::ostream& out
     if (out.fail()) {
         err << "nds: the " << what << " could not be written\n";
         err.flush();
-        return NdsExitAmountFailed;
+        return nds::cli::NdsExitAmountFailed;
     }
-    return NdsExitSuccess;
+    return nds::cli::NdsExitSuccess;
 }
 
 // Writes a usage error the way every message of nds looks.
 int UsageError(std::ostream& err, std::string_view message) {
     err << "nds: " << message << "\nRun with --help for more information.\n";
     err.flush();
-    return NdsExitUsage;
+    return nds::cli::NdsExitUsage;
 }
 
 // Turns what CLI11 refused into our words. Only the options reach it, so it

@@ -23,8 +23,8 @@ struct Options {
 // separator unless --decimal-separator gives one.
 //
 // Returns the exit status when the run ends here: after --help or --version,
-// written to out, NdsExitSuccess; after a usage error, explained on err,
-// NdsExitUsage. Returns nothing when the amounts are to be calculated.
+// written to out, nds::cli::NdsExitSuccess; after a usage error, explained on err,
+// nds::cli::NdsExitUsage. Returns nothing when the amounts are to be calculated.
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, char localeSeparator,
                                     std::ostream& out, std::ostream& err, Options& options);
 

@@ -16,5 +16,5 @@ int main(int argc, char** argv) {
     // buffer takes a file's reported size for its length.
     std::ios::sync_with_stdio(false);
     nds::cli::FdSource in(STDIN_FILENO);
-    return RunNds(argc, argv, in, std::cout, std::cerr, localeSeparator);
+    return nds::cli::RunNds(argc, argv, in, std::cout, std::cerr, localeSeparator);
 }

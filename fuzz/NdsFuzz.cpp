@@ -144,7 +144,7 @@ std::string Run(const std::string& input, const char* format, const Choice& choi
     // A locale separator other than the option's, as a user with a comma
     // locale and --decimal-separator . has.
     const char localeSeparator = choice.separator[0] == ',' ? '.' : ',';
-    status = RunNds(11, argv, in, out, err, localeSeparator, choice.cap);
+    status = nds::cli::RunNds(11, argv, in, out, err, localeSeparator, choice.cap);
     return out.str();
 }
 

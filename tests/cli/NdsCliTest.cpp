@@ -45,7 +45,7 @@ RunResult RunCliOn(const std::vector<std::string>& args, nds::cli::InputSource& 
     std::ostringstream err;
     RunResult result;
     result.Status =
-        RunNds(static_cast<int>(argv.size()), argv.data(), in, out, err, localeSeparator);
+        nds::cli::RunNds(static_cast<int>(argv.size()), argv.data(), in, out, err, localeSeparator);
     result.Out = out.str();
     result.Err = err.str();
     return result;
@@ -109,7 +109,7 @@ class NdsCli : public ::testing::Test {};
 
 TEST_F(NdsCli, text_shows_gross_net_and_vat_with_words) {
     const RunResult run = RunCli({"1180"});
-    EXPECT_EQ(run.Status, NdsExitSuccess);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess);
     EXPECT_EQ(run.Out,
               "Сумма с НДС:     1180,00\n"
               "                 одна тысяча сто восемьдесят рублей 00 копеек\n"
@@ -122,7 +122,7 @@ TEST_F(NdsCli, text_shows_gross_net_and_vat_with_words) {
 
 TEST_F(NdsCli, text_separates_amounts_by_a_blank_line_and_reports_errors_on_stderr) {
     const RunResult run = RunCli({"1180", "abc", "100"});
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 13u);
     EXPECT_EQ(lines[0], "Сумма с НДС:     1180,00");
@@ -135,7 +135,7 @@ TEST_F(NdsCli, text_separates_amounts_by_a_blank_line_and_reports_errors_on_stde
 TEST_F(NdsCli, text_errors_name_the_line_and_quote_the_input_safely) {
     const std::string longLine(200, '7');
     const RunResult run = RunCli({}, "1180\n\x1b[31m\"x\"\\\n" + longLine + "x\n");
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<std::string> errors = Lines(run.Err);
     ASSERT_EQ(errors.size(), 2u);
     // The escape byte must not reach the terminal raw.
@@ -147,7 +147,7 @@ TEST_F(NdsCli, text_errors_name_the_line_and_quote_the_input_safely) {
 
 TEST_F(NdsCli, tsv_row_holds_the_six_texts) {
     const RunResult run = RunCli({"--format", "tsv", "1180"});
-    EXPECT_EQ(run.Status, NdsExitSuccess);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess);
     EXPECT_EQ(run.Out, std::string(TsvHeader) +
                            "\n1180\t1180,00\tодна тысяча сто восемьдесят рублей 00 копеек"
                            "\t1000,00\tодна тысяча рублей 00 копеек"
@@ -157,13 +157,13 @@ TEST_F(NdsCli, tsv_row_holds_the_six_texts) {
 
 TEST_F(NdsCli, tsv_without_amounts_is_the_header_alone) {
     const RunResult run = RunCli({"--format", "tsv"}, "");
-    EXPECT_EQ(run.Status, NdsExitSuccess);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess);
     EXPECT_EQ(run.Out, std::string(TsvHeader) + "\n");
 }
 
 TEST_F(NdsCli, json_line_parses_back_with_keys_in_order) {
     const RunResult run = RunCli({"--format", "json", "1180", "1.180,50"});
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 2u);
 
@@ -221,7 +221,7 @@ TEST_F(NdsCli, options_change_direction_rate_and_separator) {
         std::vector<std::string> args = c.Options;
         args.insert(args.end(), {"--format", "tsv", c.Input});
         const RunResult run = RunCli(args);
-        EXPECT_EQ(run.Status, NdsExitSuccess);
+        EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess);
         const std::vector<Row> rows = TsvRows(run.Out);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][1], c.Gross);
@@ -233,7 +233,7 @@ TEST_F(NdsCli, options_change_direction_rate_and_separator) {
 
 TEST_F(NdsCli, rate_changes_the_words_too) {
     const RunResult run = RunCli({"--format", "json", "--rate", "20", "1200"});
-    EXPECT_EQ(run.Status, NdsExitSuccess);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess);
     const Json row = Json::parse(run.Out);
     EXPECT_EQ(row["net"]["words"], "одна тысяча рублей 00 копеек");
     EXPECT_EQ(row["vat"]["words"], "двести рублей 00 копеек");
@@ -276,7 +276,7 @@ TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
         std::vector<std::string> args = c.Options;
         args.insert(args.end(), {"--format", "tsv", c.Input});
         const RunResult tsv = RunCli(args);
-        EXPECT_EQ(tsv.Status, NdsExitAmountFailed);
+        EXPECT_EQ(tsv.Status, nds::cli::NdsExitAmountFailed);
         const std::vector<Row> rows = TsvRows(tsv.Out);
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0], ErrorRow(c.Input, c.Message));
@@ -284,13 +284,13 @@ TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
         args = c.Options;
         args.insert(args.end(), {"--format", "json", c.Input});
         const RunResult json = RunCli(args);
-        EXPECT_EQ(json.Status, NdsExitAmountFailed);
+        EXPECT_EQ(json.Status, nds::cli::NdsExitAmountFailed);
         EXPECT_EQ(Json::parse(json.Out), (Json{{"input", c.Input}, {"error", c.Message}}));
 
         args = c.Options;
         args.push_back(c.Input);
         const RunResult text = RunCli(args);
-        EXPECT_EQ(text.Status, NdsExitAmountFailed);
+        EXPECT_EQ(text.Status, nds::cli::NdsExitAmountFailed);
         EXPECT_EQ(text.Out, "");
         // The no-break space shows as \u00a0 there.
         EXPECT_EQ(text.Err, "nds: " + nds::cli::QuoteInput(c.Input) + ": " + c.Message + "\n");
@@ -299,7 +299,7 @@ TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
 
 TEST_F(NdsCli, bad_lines_among_good_ones_keep_their_place) {
     const RunResult run = RunCli({"--format", "tsv"}, "1180\nabc\n\n100\n1e19\n0,01\n");
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<Row> rows = TsvRows(run.Out);
     ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rows[0][0], "1180");
@@ -321,15 +321,15 @@ TEST_F(NdsCli, exit_status_says_whether_every_amount_was_calculated) {
         int Status;
     };
     const Case cases[] = {
-        {{"1180"}, "", NdsExitSuccess},
-        {{"1180", "100", "0"}, "", NdsExitSuccess},
-        {{}, "1180\n100\n", NdsExitSuccess},
-        {{}, "", NdsExitSuccess},
-        {{"1180", "abc"}, "", NdsExitAmountFailed},
-        {{"abc", "1180"}, "", NdsExitAmountFailed},
-        {{}, "1180\n\n", NdsExitAmountFailed},
-        {{"--format", "json", "1e400"}, "", NdsExitAmountFailed},
-        {{"--rate", "101", "1180"}, "", NdsExitUsage},
+        {{"1180"}, "", nds::cli::NdsExitSuccess},
+        {{"1180", "100", "0"}, "", nds::cli::NdsExitSuccess},
+        {{}, "1180\n100\n", nds::cli::NdsExitSuccess},
+        {{}, "", nds::cli::NdsExitSuccess},
+        {{"1180", "abc"}, "", nds::cli::NdsExitAmountFailed},
+        {{"abc", "1180"}, "", nds::cli::NdsExitAmountFailed},
+        {{}, "1180\n\n", nds::cli::NdsExitAmountFailed},
+        {{"--format", "json", "1e400"}, "", nds::cli::NdsExitAmountFailed},
+        {{"--rate", "101", "1180"}, "", nds::cli::NdsExitUsage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args) + " stdin " +
@@ -371,7 +371,7 @@ TEST_F(NdsCli, usage_errors_calculate_nothing) {
         SCOPED_TRACE(::testing::PrintToString(args));
         args.emplace_back("1180");
         const RunResult run = RunCli(args, "1180\n");
-        EXPECT_EQ(run.Status, NdsExitUsage);
+        EXPECT_EQ(run.Status, nds::cli::NdsExitUsage);
         EXPECT_EQ(run.Out, "");
         EXPECT_NE(run.Err, "");
     }
@@ -381,7 +381,7 @@ TEST_F(NdsCli, usage_errors_calculate_nothing) {
 
 TEST_F(NdsCli, help_and_version) {
     const RunResult help = RunCli({"--help"}, "1180\n");
-    EXPECT_EQ(help.Status, NdsExitSuccess);
+    EXPECT_EQ(help.Status, nds::cli::NdsExitSuccess);
     for (const char* word : {"Usage", "--from", "--rate", "--decimal-separator", "--format",
                              "--version", "standard input", "Exit status"}) {
         EXPECT_NE(help.Out.find(word), std::string::npos) << word;
@@ -389,7 +389,7 @@ TEST_F(NdsCli, help_and_version) {
     EXPECT_EQ(help.Out.find("Сумма с НДС"), std::string::npos) << "help must calculate nothing";
 
     const RunResult version = RunCli({"--version", "1180"});
-    EXPECT_EQ(version.Status, NdsExitSuccess);
+    EXPECT_EQ(version.Status, nds::cli::NdsExitSuccess);
     EXPECT_EQ(version.Out, "nds 1.0.2.1\n");
 }
 
@@ -433,7 +433,7 @@ TEST_F(NdsCli, json_lines_stay_valid_for_any_bytes) {
         "\xff\xfe\n12\0"
         "3\n\xd0\n\"\\\n1180\n"s;
     const RunResult run = RunCli({"--format", "json"}, input);
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<std::string> lines = Lines(run.Out);
     ASSERT_EQ(lines.size(), 5u);
     std::vector<Json> rows;
@@ -454,7 +454,7 @@ TEST_F(NdsCli, huge_lines_get_their_error_row_and_the_next_lines_are_calculated)
     const std::string digits(1000000, '1');
     const std::string letters(1000000, 'x');
     const RunResult run = RunCli({"--format", "tsv"}, digits + "\n" + letters + "\n1180\n");
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<Row> rows = TsvRows(run.Out);
     ASSERT_EQ(rows.size(), 3u);
     // A million digits overflow even the extended range: the conversion fails.
@@ -474,7 +474,7 @@ TEST_F(NdsCli, many_lines_across_read_chunks_stay_in_order) {
         input += i % 3 == 0 ? "\r\n" : "\n";
     }
     const RunResult run = RunCli({"--format", "tsv"}, input);
-    EXPECT_EQ(run.Status, NdsExitSuccess);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess);
     const std::vector<Row> rows = TsvRows(run.Out);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(Count));
     for (int i = 0; i < Count; ++i) {
@@ -506,7 +506,7 @@ TEST_F(NdsCli, a_line_over_the_cap_gets_one_error_row_showing_its_start_and_leng
     const std::string input = atCap + "\n" + overCap + "\n100\n";
 
     const RunResult tsv = RunCli({"--format", "tsv"}, input);
-    EXPECT_EQ(tsv.Status, NdsExitAmountFailed);
+    EXPECT_EQ(tsv.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<Row> rows = TsvRows(tsv.Out);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0][1], "1180,00");
@@ -563,7 +563,7 @@ TEST_F(NdsCli, a_read_error_stops_the_run_after_the_whole_rows_before_it) {
         // The half line "10" has no row: its end never came.
         FailingSource failsLater("1180\n10", EIO);
         const RunResult later = RunCliOn({"--format", c.Format}, failsLater);
-        EXPECT_EQ(later.Status, NdsExitStopped);
+        EXPECT_EQ(later.Status, nds::cli::NdsExitStopped);
         EXPECT_EQ(later.Out, c.Out);
         EXPECT_EQ(later.Err,
                   "nds: stopped at input line 2: cannot read standard input: Input/output error\n");
@@ -571,7 +571,7 @@ TEST_F(NdsCli, a_read_error_stops_the_run_after_the_whole_rows_before_it) {
         // Not even the TSV header when nothing could be read.
         FailingSource failsAtOnce("", EISDIR);
         const RunResult atOnce = RunCliOn({"--format", c.Format}, failsAtOnce);
-        EXPECT_EQ(atOnce.Status, NdsExitStopped);
+        EXPECT_EQ(atOnce.Status, nds::cli::NdsExitStopped);
         EXPECT_EQ(atOnce.Out, "");
         EXPECT_EQ(atOnce.Err, "nds: cannot read standard input: Is a directory\n");
     }
@@ -636,7 +636,7 @@ TEST_F(NdsCli, rounding_and_style_options) {
         std::vector<std::string> args = c.Options;
         args.insert(args.end(), {"--format", "tsv", c.Input});
         const RunResult tsv = RunCli(args);
-        EXPECT_EQ(tsv.Status, NdsExitSuccess) << tsv.Err;
+        EXPECT_EQ(tsv.Status, nds::cli::NdsExitSuccess) << tsv.Err;
         // The header stays whatever the style.
         const std::vector<Row> rows = TsvRows(tsv.Out);
         ASSERT_EQ(rows.size(), 1u);

@@ -206,17 +206,17 @@ TEST_F(NdsExecutable, exit_status_of_the_process) {
         int Status;
     };
     const Case cases[] = {
-        {{"1180"}, NdsExitSuccess},
-        {{"--format", "tsv", "1180", "100"}, NdsExitSuccess},
-        {{"1180", "abc"}, NdsExitAmountFailed},
-        {{"--format", "json", "1e400"}, NdsExitAmountFailed},
-        {{"--rate", "101", "1180"}, NdsExitUsage},
-        {{"--decimal-separator", "5", "1180"}, NdsExitUsage},
-        {{"--version"}, NdsExitSuccess},
-        {{"--help"}, NdsExitSuccess},
-        {{"-.5"}, NdsExitSuccess},
-        {{"-h5"}, NdsExitUsage},
-        {{"---format", "tsv", "1"}, NdsExitUsage},
+        {{"1180"}, nds::cli::NdsExitSuccess},
+        {{"--format", "tsv", "1180", "100"}, nds::cli::NdsExitSuccess},
+        {{"1180", "abc"}, nds::cli::NdsExitAmountFailed},
+        {{"--format", "json", "1e400"}, nds::cli::NdsExitAmountFailed},
+        {{"--rate", "101", "1180"}, nds::cli::NdsExitUsage},
+        {{"--decimal-separator", "5", "1180"}, nds::cli::NdsExitUsage},
+        {{"--version"}, nds::cli::NdsExitSuccess},
+        {{"--help"}, nds::cli::NdsExitSuccess},
+        {{"-.5"}, nds::cli::NdsExitSuccess},
+        {{"-h5"}, nds::cli::NdsExitUsage},
+        {{"---format", "tsv", "1"}, nds::cli::NdsExitUsage},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -249,7 +249,7 @@ TEST_F(NdsExecutable, large_stdin_file_gives_one_row_per_line) {
     const pid_t pid = Spawn({"--format", "tsv", "--decimal-separator", ","}, in, out);
     close(in);
     close(out);
-    EXPECT_EQ(Wait(pid), NdsExitAmountFailed);
+    EXPECT_EQ(Wait(pid), nds::cli::NdsExitAmountFailed);
 
     std::ifstream output(outputPath, std::ios::binary);
     std::string line;
@@ -321,7 +321,7 @@ TEST_F(NdsExecutable, answers_each_line_before_stdin_ends) {
     close(toChild[1]);
     received = ReadUntil(fromChild[0], "\x01", received);  // read to the end
     close(fromChild[0]);
-    EXPECT_EQ(Wait(pid), NdsExitAmountFailed);
+    EXPECT_EQ(Wait(pid), nds::cli::NdsExitAmountFailed);
     EXPECT_EQ(std::count(received.begin(), received.end(), '\n'), 3) << received;
 }
 
@@ -352,7 +352,7 @@ TEST_F(NdsExecutable, reads_a_proc_file_to_its_end_whatever_size_it_reports) {
     ASSERT_TRUE(opened) << path;
     ASSERT_LT(status.st_size, static_cast<off_t>(lines.size())) << "not a short-sized file";
 
-    EXPECT_EQ(run.Status, NdsExitAmountFailed);
+    EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
     const std::vector<std::string> rows = LinesOf(run.Out);
     ASSERT_EQ(rows.size(), static_cast<std::size_t>(Count) + 1);
     for (int i = 1; i < Count; ++i) {
@@ -370,12 +370,12 @@ TEST_F(NdsExecutable, standard_input_that_cannot_be_read_stops_the_run_with_stat
     for (const char* format : {"tsv", "json", "text"}) {
         SCOPED_TRACE(format);
         const Finished fromDirectory = Run({"--format", format}, directory);
-        EXPECT_EQ(fromDirectory.Status, NdsExitStopped);
+        EXPECT_EQ(fromDirectory.Status, nds::cli::NdsExitStopped);
         EXPECT_EQ(fromDirectory.Out, "");
         EXPECT_EQ(fromDirectory.Err, "nds: cannot read standard input: Is a directory\n");
 
         const Finished closed = Run({"--format", format}, -1);
-        EXPECT_EQ(closed.Status, NdsExitStopped);
+        EXPECT_EQ(closed.Status, nds::cli::NdsExitStopped);
         EXPECT_EQ(closed.Out, "");
         EXPECT_EQ(closed.Err, "nds: cannot read standard input: Bad file descriptor\n");
     }
@@ -401,7 +401,7 @@ TEST_F(NdsExecutable, output_that_cannot_be_written_fails_for_help_and_version_t
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const Finished run = Run(c.Args, devNull, c.Where);
-        EXPECT_EQ(run.Status, NdsExitAmountFailed);
+        EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
         EXPECT_EQ(run.Err, c.Err);
     }
     close(devNull);
@@ -476,7 +476,7 @@ TEST_F(NdsExecutable, when_memory_runs_out_rows_are_whole_and_the_run_stops_with
         close(toChild[1]);
         const std::string output = ReadUntil(fromChild[0], "\x01", firstRow);  // to the end
         close(fromChild[0]);
-        EXPECT_EQ(Wait(pid), NdsExitStopped);
+        EXPECT_EQ(Wait(pid), nds::cli::NdsExitStopped);
         EXPECT_EQ(output, firstRow);
         EXPECT_EQ(ReadFile(errPath), "nds: stopped at input line 2: out of memory\n");
         std::remove(errPath.c_str());
@@ -517,7 +517,7 @@ TEST_F(NdsExecutable, a_locale_radix_that_is_part_of_a_number_falls_back_to_a_po
         std::vector<std::string> withLocale = environment;
         withLocale.push_back("LC_ALL=" + c.Locale);
         const Finished run = Run({"--format", "tsv", "1180,5"}, devNull, Output::File, &withLocale);
-        EXPECT_EQ(run.Status, NdsExitSuccess) << run.Err;
+        EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess) << run.Err;
         const std::vector<std::string> rows = LinesOf(run.Out);
         ASSERT_EQ(rows.size(), 2u);
         const std::vector<std::string> fields = FieldsOf(rows[1]);
@@ -554,7 +554,7 @@ TEST_F(NdsExecutable, answers_the_shared_table_of_cases) {
         }
         args.insert(args.end(), {"--", c.at("input").get<std::string>()});
         const Finished run = Run(args, devNull);
-        EXPECT_EQ(run.Status, NdsExitSuccess) << run.Err;
+        EXPECT_EQ(run.Status, nds::cli::NdsExitSuccess) << run.Err;
         const std::vector<std::string> rows = LinesOf(run.Out);
         ASSERT_EQ(rows.size(), 2u) << run.Out;
         const std::vector<std::string> fields = FieldsOf(rows[1]);

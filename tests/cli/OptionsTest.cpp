@@ -206,7 +206,7 @@ TEST(Options, usage_errors_are_written_as_nds_messages) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
         const Parsed parsed = Parse(c.Args);
-        EXPECT_EQ(parsed.Status, NdsExitUsage);
+        EXPECT_EQ(parsed.Status, nds::cli::NdsExitUsage);
         EXPECT_EQ(parsed.Out, "");
         EXPECT_EQ(parsed.Err, "nds: " + c.Message + "\nRun with --help for more information.\n");
     }
@@ -214,12 +214,12 @@ TEST(Options, usage_errors_are_written_as_nds_messages) {
 
 TEST(Options, help_and_version_end_the_run_successfully) {
     const Parsed version = Parse({"--version", "1180"});
-    EXPECT_EQ(version.Status, NdsExitSuccess);
+    EXPECT_EQ(version.Status, nds::cli::NdsExitSuccess);
     EXPECT_EQ(version.Out, "nds " NDS_VERSION "\n");
     EXPECT_EQ(version.Err, "");
 
     const Parsed help = Parse({"--from", "net", "--help"});
-    EXPECT_EQ(help.Status, NdsExitSuccess);
+    EXPECT_EQ(help.Status, nds::cli::NdsExitSuccess);
     EXPECT_EQ(help.Out.rfind("Russian VAT (НДС) calculator", 0), 0u) << help.Out;
     EXPECT_NE(help.Out.find("\n  --rate PERCENT              VAT rate, a whole number from 0 to "
                             "100; default 18\n"),
@@ -251,7 +251,8 @@ TEST(Options, help_and_version_that_cannot_be_written_fail) {
         std::ostringstream err;
         nds::cli::Options options;
         const char* argv[] = {"nds", option};
-        EXPECT_EQ(nds::cli::ParseCommandLine(2, argv, ',', out, err, options), NdsExitAmountFailed);
+        EXPECT_EQ(nds::cli::ParseCommandLine(2, argv, ',', out, err, options),
+                  nds::cli::NdsExitAmountFailed);
         EXPECT_EQ(err.str(), std::string("nds: the ") + (option[2] == 'h' ? "help" : "version") +
                                  " could not be written\n");
     }
