@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "nds/nds.h"
 #include "app/toolkit/Forms.h"
+#include "nds/nds.h"
 
 // The calculator window. Its controls, geometry, captions, tab order and the
 // binding of each handler to its event are in Unit1.ui.

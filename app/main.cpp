@@ -8,9 +8,9 @@
 
 #include "app/CommandLine.h"
 #include "app/Unit1.h"
-#include "nds/nds.h"
 #include "app/toolkit/Application.h"
 #include "app/toolkit/FormatSettings.h"
+#include "nds/nds.h"
 
 namespace {
 

@@ -29,10 +29,10 @@
 #include <vector>
 
 #include "app/Unit1.h"
-#include "bench/BenchSupport.h"
 #include "app/toolkit/Application.h"
 #include "app/toolkit/Dialogs.h"
 #include "app/toolkit/FormatSettings.h"
+#include "bench/BenchSupport.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QTranslator>
 #include <QtGlobal>
 
-#include "app/toolkit/Exceptions.h"
 #include "app/toolkit/Dialogs.h"
+#include "app/toolkit/Exceptions.h"
 #include "app/toolkit/Forms.h"
 
 TApplication* Application = nullptr;

@@ -293,8 +293,7 @@ void ToolkitTest::an_exception_through_a_qt_signal_is_reported() {
     QVERIFY(caught);
     const QStringList through = TakeExceptionsThroughQt();
     QCOMPARE(through.size(), 1);
-    QVERIFY2(through[0].startsWith("EAbort unwound through libQt6Core.so"),
-             qPrintable(through[0]));
+    QVERIFY2(through[0].startsWith("EAbort unwound through libQt6Core.so"), qPrintable(through[0]));
 }
 
 void ToolkitTest::only_typed_characters_reach_the_key_handler_data() {
