@@ -5,6 +5,9 @@
 #ifndef NDS_C_H
 #define NDS_C_H
 
+/* A C header: C's headers and typedefs, whatever a C++ linter prefers. */
+/* NOLINTBEGIN(modernize-deprecated-headers, modernize-use-using) */
+
 #include <stddef.h>
 #include <stdint.h>
 
@@ -101,5 +104,7 @@ NDS_API const char* nds_version(void);
 #ifdef __cplusplus
 }
 #endif
+
+/* NOLINTEND(modernize-deprecated-headers, modernize-use-using) */
 
 #endif /* NDS_C_H */
