@@ -372,11 +372,16 @@ inline bool TryStoreDouble(Extended value, double& stored) {
         stored = std::bit_cast<double>(sign);
         return true;
     }
-    const int n = static_cast<int>(shift);
-    std::uint64_t mantissa = n == 64 ? 0 : x.Significand >> n;
-    const std::uint64_t rest =
-        n == 64 ? x.Significand : x.Significand & ((std::uint64_t{1} << n) - 1);
-    const std::uint64_t half = (std::uint64_t{1} << 63) >> (64 - n);  // 2^(n - 1)
+    if (shift == 64) {
+        // Half the smallest subnormal or more, below the smallest itself:
+        // exactly the half rounds to even, which is zero.
+        stored = std::bit_cast<double>(sign | (x.Significand > extended::IntegerBit ? 1u : 0u));
+        return true;
+    }
+    const int n = static_cast<int>(shift);  // 11 ... 63
+    std::uint64_t mantissa = x.Significand >> n;
+    const std::uint64_t rest = x.Significand & ((std::uint64_t{1} << n) - 1);
+    const std::uint64_t half = std::uint64_t{1} << (n - 1);
     if (rest > half || (rest == half && (mantissa & 1) != 0)) {
         ++mantissa;
     }

@@ -38,15 +38,38 @@ constexpr std::int64_t ExactDigitLimit = 11600;
 constexpr int FastDigitLimit = 19;
 constexpr int FastPowerLimit = 27;
 
-constexpr std::array<std::uint64_t, FastPowerLimit + 1> PowersOfFive = [] {
-    std::array<std::uint64_t, FastPowerLimit + 1> powers{};
-    std::uint64_t power = 1;
-    for (std::uint64_t& entry : powers) {
-        entry = power;
-        power *= 5;
-    }
-    return powers;
-}();
+// 5^0 ... 5^27, written out.
+constexpr std::array<std::uint64_t, 28> PowersOfFive = {
+    1u,
+    5u,
+    25u,
+    125u,
+    625u,
+    3125u,
+    15625u,
+    78125u,
+    390625u,
+    1953125u,
+    9765625u,
+    48828125u,
+    244140625u,
+    1220703125u,
+    6103515625u,
+    30517578125u,
+    152587890625u,
+    762939453125u,
+    3814697265625u,
+    19073486328125u,
+    95367431640625u,
+    476837158203125u,
+    2384185791015625u,
+    11920928955078125u,
+    59604644775390625u,
+    298023223876953125u,
+    1490116119384765625u,
+    7450580596923828125u,
+};
+static_assert(PowersOfFive.size() == FastPowerLimit + 1);
 
 constexpr std::uint64_t TenToThe19 = 10'000'000'000'000'000'000u;
 
@@ -59,15 +82,17 @@ struct FastDivisor {
     std::uint64_t Reciprocal;
 };
 
-constexpr std::array<FastDivisor, FastPowerLimit + 1> FastDivisors = [] {
-    std::array<FastDivisor, FastPowerLimit + 1> divisors{};
-    for (std::size_t p = 0; p < divisors.size(); ++p) {
+constexpr std::array<FastDivisor, 28> MakeFastDivisors() {
+    std::array<FastDivisor, 28> divisors{};
+    for (std::size_t p = 0; p <= FastPowerLimit; ++p) {
         const int shift = std::countl_zero(PowersOfFive[p]);
         const std::uint64_t significand = PowersOfFive[p] << shift;
         divisors[p] = {significand, shift, Reciprocal(significand)};
     }
     return divisors;
-}();
+}
+
+constexpr std::array<FastDivisor, 28> FastDivisors = MakeFastDivisors();
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';

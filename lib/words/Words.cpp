@@ -82,6 +82,9 @@ constexpr Piece MakePiece(std::string_view text) {
 // beyond it.
 class LineBuffer {
 public:
+    // The buffer is left uninitialised on purpose: only what Put writes is
+    // read, and clearing a kilobyte per line would cost more than the line.
+    // cppcheck-suppress uninitMemberVar
     LineBuffer() = default;
     LineBuffer(const LineBuffer&) = delete;  // end_ points into buffer_
     LineBuffer& operator=(const LineBuffer&) = delete;
