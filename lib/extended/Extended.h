@@ -90,6 +90,14 @@ constexpr std::uint64_t DoubleFractionMask = (std::uint64_t{1} << 52) - 1;
 constexpr std::uint64_t DoubleSignBit = std::uint64_t{1} << 63;
 constexpr int DoubleMaxExponent = 0x7FF;
 
+// std::bit_cast, which the C++ library of the WebAssembly toolchain
+// (emscripten 3.1.6) lacks; the builtin beneath it is in GCC, clang and MSVC.
+template <typename To, typename From>
+constexpr To BitCast(const From& from) {
+    static_assert(sizeof(To) == sizeof(From));
+    return __builtin_bit_cast(To, from);
+}
+
 // A finite nonzero value as Significand * 2^Exponent2 with bit 63 of the
 // significand set, subnormals included.
 struct Unpacked {
@@ -191,7 +199,7 @@ inline Extended RoundToExtended(bool negative, std::int64_t exponent2, std::uint
 }
 
 inline Extended ExtendedFromDouble(double value) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = extended::BitCast<std::uint64_t>(value);
     const bool negative = (bits & extended::DoubleSignBit) != 0;
     const auto exponent = static_cast<int>((bits >> 52) & extended::DoubleMaxExponent);
     const std::uint64_t fraction = bits & extended::DoubleFractionMask;
@@ -353,13 +361,13 @@ inline bool TryStoreDouble(Extended value, double& stored) {
         return false;
     }
     if (extended::IsNaN(value)) {
-        stored = std::bit_cast<double>(sign | (std::uint64_t{extended::DoubleMaxExponent} << 52) |
+        stored = extended::BitCast<double>(sign | (std::uint64_t{extended::DoubleMaxExponent} << 52) |
                                        (std::uint64_t{1} << 51) |
                                        ((value.Significand >> 11) & extended::DoubleFractionMask));
         return true;
     }
     if (extended::IsZero(value)) {
-        stored = std::bit_cast<double>(sign);
+        stored = extended::BitCast<double>(sign);
         return true;
     }
     const extended::Unpacked x = extended::Unpack(value);
@@ -369,13 +377,13 @@ inline bool TryStoreDouble(Extended value, double& stored) {
     // leave less than half the smallest subnormal, which rounds to zero.
     const std::int64_t shift = exponent >= 1 ? 11 : 12 - exponent;
     if (shift > 64) {
-        stored = std::bit_cast<double>(sign);
+        stored = extended::BitCast<double>(sign);
         return true;
     }
     if (shift == 64) {
         // Half the smallest subnormal or more, below the smallest itself:
         // exactly the half rounds to even, which is zero.
-        stored = std::bit_cast<double>(sign | (x.Significand > extended::IntegerBit ? 1u : 0u));
+        stored = extended::BitCast<double>(sign | (x.Significand > extended::IntegerBit ? 1u : 0u));
         return true;
     }
     const int n = static_cast<int>(shift);  // 11 ... 63
@@ -401,12 +409,12 @@ inline bool TryStoreDouble(Extended value, double& stored) {
         // through the same bits.
         bits = mantissa;
     }
-    stored = std::bit_cast<double>(sign | bits);
+    stored = extended::BitCast<double>(sign | bits);
     return true;
 }
 
 inline bool SplitDouble(double value, std::int64_t& whole, std::int64_t& hundredths) {
-    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto bits = extended::BitCast<std::uint64_t>(value);
     const auto exponent = static_cast<int>((bits >> 52) & extended::DoubleMaxExponent);
     if (exponent == extended::DoubleMaxExponent) {
         return false;

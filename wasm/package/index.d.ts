@@ -1,0 +1,74 @@
+/** Why a text is no amount. */
+export type Kind = "empty" | "bad_format" | "invalid_op" | "overflow";
+/** Which amount the text is: the gross amount (with VAT) or the net one. */
+export type Direction = "gross" | "net";
+/**
+ * "calculator": the calculator window's binary arithmetic; "half-up": exact
+ * decimal rounding, halves away from zero; "auto" (or null): calculator at
+ * 18 %, half-up at every other rate.
+ */
+export type Rounding = "auto" | "calculator" | "half-up";
+/** "одна тысяча …", "Одна тысяча …" or "1 180,00 (Одна тысяча …) рублей 00 копеек". */
+export type Style = "plain" | "capital" | "contract";
+
+export interface Amount {
+    /** The figures: rubles, the separator, two kopeck digits ("1180,00"). */
+    readonly number: string;
+    /** The words line: "одна тысяча сто восемьдесят рублей 00 копеек". */
+    readonly words: string;
+    /** Whole rubles, with the sign of a negative amount. */
+    readonly rubles: bigint;
+    /** -99 ... 99, with the sign of a negative amount. */
+    readonly kopecks: number;
+}
+
+export interface Result {
+    /** Including VAT. */
+    readonly gross: Amount;
+    /** Without VAT. */
+    readonly net: Amount;
+    readonly vat: Amount;
+}
+
+export interface WordsOptions {
+    /** Default "plain". */
+    style?: Style;
+    /** The decimal separator of the figures, one ASCII character; default ",". */
+    separator?: string;
+}
+
+export interface Options extends WordsOptions {
+    /** Default "gross". */
+    direction?: Direction;
+    /** A whole percent from 0 to 100; default 18. */
+    rate?: number | bigint;
+    /** Default "auto"; null is "auto". */
+    rounding?: Rounding | null;
+}
+
+/** An amount that is no amount: the calculator's message and its kind. */
+export class AmountError extends Error {
+    readonly kind: Kind;
+    constructor(message: string, kind: Kind);
+}
+
+/** The version of the library, "1.0.2.1". */
+export const version: string;
+
+/**
+ * The gross amount, the net amount and the VAT of an amount: a text as typed
+ * into the calculator ("1180", "1 180,50"), a bigint of whole rubles or a
+ * safe integer. A fraction as a number is a TypeError: it has already lost
+ * its kopecks. Throws AmountError for a text that is no amount.
+ */
+export function calculate(amount: string | bigint | number, options?: Options): Result;
+
+/** The words line of rubles and kopecks (-99 ... 99, with the rubles' sign). */
+export function amountInWords(
+    rubles: bigint | number,
+    kopecks?: bigint | number,
+    options?: WordsOptions,
+): string;
+
+/** The words of a whole number: numberInWords(-5) is "минус пять". */
+export function numberInWords(n: bigint | number): string;
