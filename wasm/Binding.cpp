@@ -10,6 +10,7 @@
 // allocation can fail for want of memory.
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -27,6 +28,12 @@ char input[InputCapacity];
 nds_options options;
 nds_result result;
 char line[NDS_TEXT_SIZE];
+// The six texts of the result, or a line, in UTF-16 one after the other,
+// and where each ends: JavaScript's strings are UTF-16, and decoding them
+// in one call of TextDecoder("utf-16le") costs a fraction of six calls of
+// the UTF-8 decoder, which dominated a calculation seen from JavaScript.
+char16_t texts[6 * NDS_TEXT_SIZE];
+std::uint32_t textEnds[6];
 // The option lists as NUL-terminated texts: the library's views are not.
 char words[64];
 
@@ -43,6 +50,46 @@ std::string_view WordsOf(int kind) {
         default:
             return {};
     }
+}
+
+// Appends the UTF-8 text, NUL-terminated, to out as UTF-16; returns the end.
+// The library writes valid UTF-8 only; a stray byte becomes U+FFFD rather
+// than being read past.
+char16_t* AppendUtf16(const char* text, char16_t* out) {
+    const auto* byte = reinterpret_cast<const unsigned char*>(text);
+    while (*byte != 0) {
+        const unsigned lead = *byte;
+        auto continuation = [&](int i) { return static_cast<unsigned>(byte[i] & 0x3F); };
+        auto valid = [&](int count) {
+            for (int i = 1; i <= count; ++i) {
+                if ((byte[i] & 0xC0) != 0x80) {
+                    return false;
+                }
+            }
+            return true;
+        };
+        if (lead < 0x80) {
+            *out++ = static_cast<char16_t>(lead);
+            byte += 1;
+        } else if (lead >= 0xC2 && lead < 0xE0 && valid(1)) {
+            *out++ = static_cast<char16_t>(((lead & 0x1F) << 6) | continuation(1));
+            byte += 2;
+        } else if (lead >= 0xE0 && lead < 0xF0 && valid(2)) {
+            *out++ = static_cast<char16_t>(((lead & 0x0F) << 12) | (continuation(1) << 6) |
+                                           continuation(2));
+            byte += 3;
+        } else if (lead >= 0xF0 && lead < 0xF5 && valid(3)) {
+            const unsigned point = ((lead & 0x07) << 18) | (continuation(1) << 12) |
+                                   (continuation(2) << 6) | continuation(3);
+            *out++ = static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+            *out++ = static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+            byte += 4;
+        } else {
+            *out++ = u'\uFFFD';
+            byte += 1;
+        }
+    }
+    return out;
 }
 
 const char* Terminated(std::string_view text) {
@@ -74,6 +121,34 @@ NDS_API nds_result* ndsjs_result() {
 
 NDS_API char* ndsjs_line() {
     return line;
+}
+
+NDS_API char16_t* ndsjs_texts() {
+    return texts;
+}
+
+NDS_API std::uint32_t* ndsjs_text_ends() {
+    return textEnds;
+}
+
+// The result's six texts into texts, in the order gross, net, VAT and
+// figures before words; returns their whole length in UTF-16 units.
+NDS_API std::uint32_t ndsjs_result_texts() {
+    const nds_amount* amounts[] = {&result.gross, &result.net, &result.vat};
+    char16_t* out = texts;
+    int field = 0;
+    for (const nds_amount* amount : amounts) {
+        out = AppendUtf16(amount->number, out);
+        textEnds[field++] = static_cast<std::uint32_t>(out - texts);
+        out = AppendUtf16(amount->words, out);
+        textEnds[field++] = static_cast<std::uint32_t>(out - texts);
+    }
+    return static_cast<std::uint32_t>(out - texts);
+}
+
+// The line into texts; returns its length in UTF-16 units.
+NDS_API std::uint32_t ndsjs_line_text() {
+    return static_cast<std::uint32_t>(AppendUtf16(line, texts) - texts);
 }
 
 // "gross, net" and so on; "" for a kind out of range.

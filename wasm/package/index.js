@@ -39,12 +39,13 @@ wasm._initialize();
 const heap = new Uint8Array(wasm.memory.buffer);
 const view = new DataView(wasm.memory.buffer);
 
+const decoder = new TextDecoder();
 function cString(address) {
     let end = address;
     while (heap[end] !== 0) {
         end++;
     }
-    return decodeUtf8(address, end);
+    return decoder.decode(heap.subarray(address, end));
 }
 
 const layout = {
@@ -72,34 +73,15 @@ const lineAddress = wasm.ndsjs_line();
 // always fits the buffer, and one of more bytes is refused after encoding.
 const input = heap.subarray(inputAddress, inputAddress + 3 * inputLimit);
 const encoder = new TextEncoder();
-const decoder = new TextDecoder();
 
-// The library's texts are valid UTF-8. Short ones (every field of a result)
-// are decoded here: TextDecoder costs more to call than to decode them.
-const units = new Uint16Array(layout.textSize);
-function decodeUtf8(start, end) {
-    if (end - start > units.length) {
-        return decoder.decode(heap.subarray(start, end));
-    }
-    let n = 0;
-    let i = start;
-    while (i < end) {
-        const byte = heap[i];
-        if (byte < 0x80) {
-            units[n++] = byte;
-            i += 1;
-        } else if (byte < 0xe0) {
-            units[n++] = ((byte & 0x1f) << 6) | (heap[i + 1] & 0x3f);
-            i += 2;
-        } else if (byte < 0xf0) {
-            units[n++] = ((byte & 0x0f) << 12) | ((heap[i + 1] & 0x3f) << 6) | (heap[i + 2] & 0x3f);
-            i += 3;
-        } else {
-            // Not in any line the library writes; TextDecoder handles it.
-            return decoder.decode(heap.subarray(start, end));
-        }
-    }
-    return String.fromCharCode.apply(null, units.subarray(0, n));
+// Texts come out of the module as UTF-16, which JavaScript's strings are:
+// one decoding for all six texts of a result costs less than decoding one
+// of them from UTF-8.
+const utf16 = new TextDecoder("utf-16le");
+const textsAddress = wasm.ndsjs_texts();
+const textEnds = new Uint32Array(wasm.memory.buffer, wasm.ndsjs_text_ends(), 6);
+function textsOf(units) {
+    return utf16.decode(heap.subarray(textsAddress, textsAddress + 2 * units));
 }
 
 // The option words and rules are the library's, read once.
@@ -280,10 +262,10 @@ function writeAmount(amount) {
     return written > inputLimit ? -1 : written;
 }
 
-function readAmount(address) {
+function readAmount(address, texts, field) {
     return {
-        number: cString(address + layout.number),
-        words: cString(address + layout.words),
+        number: texts.slice(field === 0 ? 0 : textEnds[field - 1], textEnds[field]),
+        words: texts.slice(textEnds[field], textEnds[field + 1]),
         rubles: view.getBigInt64(address + layout.rubles, true),
         kopecks: Number(view.getBigInt64(address + layout.kopecks, true)),
     };
@@ -329,10 +311,11 @@ export function calculate(amount, options) {
         }
         throw new Error(`nds-calc: ${cString(wasm.nds_message(code))}`);
     }
+    const texts = textsOf(wasm.ndsjs_result_texts());
     return {
-        gross: readAmount(resultAddress + layout.gross),
-        net: readAmount(resultAddress + layout.net),
-        vat: readAmount(resultAddress + layout.vat),
+        gross: readAmount(resultAddress + layout.gross, texts, 0),
+        net: readAmount(resultAddress + layout.net, texts, 2),
+        vat: readAmount(resultAddress + layout.vat, texts, 4),
     };
 }
 
@@ -379,8 +362,9 @@ export function amountInWords(rubles, kopecks = 0, options) {
             `kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (${describe(rubles)}, ${describe(kopecks)})`,
         );
     }
-    const length = wasm.nds_amount_in_words(whole, part, style, separator, lineAddress, layout.textSize);
-    return decodeUtf8(lineAddress, lineAddress + length);
+    // The longest line of any style fits the buffer of a text.
+    wasm.nds_amount_in_words(whole, part, style, separator, lineAddress, layout.textSize);
+    return textsOf(wasm.ndsjs_line_text());
 }
 
 /**
@@ -389,6 +373,6 @@ export function amountInWords(rubles, kopecks = 0, options) {
  * @param {bigint | number} n
  */
 export function numberInWords(n) {
-    const length = wasm.nds_number_in_words(int64Argument("n", n), lineAddress, layout.textSize);
-    return decodeUtf8(lineAddress, lineAddress + length);
+    wasm.nds_number_in_words(int64Argument("n", n), lineAddress, layout.textSize);
+    return textsOf(wasm.ndsjs_line_text());
 }
