@@ -170,7 +170,8 @@ const Piece& Group(std::uint64_t count, bool masculine) {
         }
         return groups;
     }();
-    return table[count + (masculine ? 0 : 1000)];
+    // count < 1000, so the index fits a 32-bit size_t too.
+    return table[static_cast<std::size_t>(count) + (masculine ? 0U : 1000U)];
 }
 
 enum PluralForm { One = 0, Few = 1, Many = 2 };
