@@ -52,6 +52,15 @@ NDS_AARCH64_PACKAGES=(
     libgtest-dev libcli11-dev nlohmann-json3-dev python3
 )
 
+# The cross build for 64-bit Windows (preset windows) with Debian's mingw-w64
+# (the posix thread model, which std::thread and std::mutex need) and its
+# tests under wine, which runs nds.exe without a display. GoogleTest is
+# compiled for the target from libgtest-dev's sources, as for aarch64.
+NDS_WINDOWS_PACKAGES=(
+    cmake make g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix wine wine64
+    libgtest-dev libcli11-dev nlohmann-json3-dev python3
+)
+
 # The static analysis (which reads the compile database of a full build).
 NDS_LINT_PACKAGES=(
     clang-tidy cppcheck clang-format
@@ -83,7 +92,8 @@ nds_missing_packages() {
     done
 }
 
-# Installs what is missing of the named sets: build, test, fuzz, lint, aarch64.
+# Installs what is missing of the named sets: build, test, fuzz, lint, aarch64,
+# windows.
 nds_install_packages() {
     local set wanted=() missing
     for set in "$@"; do
@@ -93,6 +103,7 @@ nds_install_packages() {
             fuzz) wanted+=("${NDS_FUZZ_PACKAGES[@]}") ;;
             lint) wanted+=("${NDS_LINT_PACKAGES[@]}") ;;
             aarch64) wanted+=("${NDS_AARCH64_PACKAGES[@]}") ;;
+            windows) wanted+=("${NDS_WINDOWS_PACKAGES[@]}") ;;
             *)
                 echo "nds_install_packages: unknown package set '$set'" >&2
                 return 1
