@@ -1,0 +1,126 @@
+// numberInWords against the two npm packages that write Russian numbers
+// right: n2words (ru-RU) and number-to-words-ru. Three independent spellings
+// of the same grammar: the feminine одна/две before тысяча, the three forms
+// of every scale word (тысяча/тысячи/тысяч, миллион/миллиона/миллионов ...),
+// the teens, and the scales up to квинтиллион that 2^63 reaches.
+//
+// The only normalisation is of form, not of grammar: number-to-words-ru
+// writes a sentence, so its first letter is a capital ("Одна тысяча"); that
+// one letter is lowered. Everything else must be equal as it stands: the
+// words, their order, the single spaces, "ноль" and "минус".
+import { test } from "node:test";
+import assert from "node:assert/strict";
+
+import { toCardinal } from "n2words/ru-RU";
+import numberToWordsRu from "number-to-words-ru";
+
+import { numberInWords } from "nds-calc";
+
+// number-to-words-ru is CommonJS to Node (its package has no "exports", and
+// "main" is the UMD build), so only its default export is there.
+const { convert } = numberToWordsRu;
+
+// The words of a whole number in number-to-words-ru: its "rub" currency is
+// masculine as a bare number is (its "number" currency is feminine, "одна
+// целая"); the currency word and the kopecks are hidden.
+const wholeNumber = {
+    currency: "rub",
+    showNumberParts: { integer: true, fractional: false },
+    showCurrency: { integer: false, fractional: false },
+};
+function numberToWordsRuCardinal(n) {
+    // A string, because a number past 2^53 has already lost its last digits.
+    const text = convert(typeof n === "bigint" ? n.toString() : n, wholeNumber);
+    return text.charAt(0).toLowerCase() + text.slice(1);
+}
+
+const peers = [
+    ["n2words", (n) => toCardinal(n)],
+    ["number-to-words-ru", numberToWordsRuCardinal],
+];
+
+// Compares every number of the sequence with each peer; a disagreement is
+// kept (the first few in full, all of them counted) rather than thrown, so
+// that one run tells how wide a difference is and on which side it lies.
+function compare(numbers) {
+    const shown = 10;
+    const differences = new Map(peers.map(([name]) => [name, { count: 0, examples: [] }]));
+    let compared = 0;
+    for (const n of numbers) {
+        const ours = numberInWords(n);
+        for (const [name, words] of peers) {
+            const theirs = words(n);
+            if (theirs !== ours) {
+                const d = differences.get(name);
+                d.count++;
+                if (d.examples.length < shown) {
+                    d.examples.push(`${n}: nds-calc ${JSON.stringify(ours)}, ${name} ${JSON.stringify(theirs)}`);
+                }
+            }
+        }
+        compared++;
+    }
+    const report = [];
+    for (const [name, d] of differences) {
+        if (d.count !== 0) {
+            report.push(`${name} differs on ${d.count} of ${compared} numbers:\n  ${d.examples.join("\n  ")}`);
+        }
+    }
+    assert.equal(report.length, 0, report.join("\n"));
+    return compared;
+}
+
+function* range(first, last) {
+    for (let n = first; n <= last; n++) {
+        yield n;
+    }
+}
+
+test("every integer from 0 to 10^6", () => {
+    assert.equal(compare(range(0, 1000000)), 1000001);
+});
+
+// SplitMix64 over bigints: a fixed seed gives the same numbers on every
+// host, so a difference found once is found again.
+function splitMix64(seed) {
+    const mask = (1n << 64n) - 1n;
+    let state = BigInt.asUintN(64, seed);
+    return () => {
+        state = (state + 0x9e3779b97f4a7c15n) & mask;
+        let z = state;
+        z = ((z ^ (z >> 30n)) * 0xbf58476d1ce4e5b9n) & mask;
+        z = ((z ^ (z >> 27n)) * 0x94d049bb133111ebn) & mask;
+        return z ^ (z >> 31n);
+    };
+}
+
+// A uniform 64-bit draw is nearly always of 19 digits; the length is drawn
+// first (1 to 63 bits), so that every scale from the units to the
+// quintillions is reached as often, and the sign is drawn too.
+function* randomIntegers(seed, count) {
+    const next = splitMix64(seed);
+    for (let i = 0; i < count; i++) {
+        const r = next();
+        const bits = (r % 63n) + 1n;
+        const magnitude = (1n << (bits - 1n)) | (next() & ((1n << (bits - 1n)) - 1n));
+        yield (r >> 63n) === 1n ? -magnitude : magnitude;
+    }
+}
+
+test("10^5 random integers up to 2^63 - 1, and the ends of the range", (t) => {
+    const seed = BigInt(process.env.NDS_PEERS_SEED ?? "0x4e445320");
+    t.diagnostic(`seed 0x${seed.toString(16)} (NDS_PEERS_SEED sets another)`);
+    const ends = [
+        0n,
+        -1n,
+        2n ** 53n - 1n,
+        2n ** 53n + 1n,
+        -(2n ** 53n + 1n),
+        10n ** 18n,
+        2n ** 63n - 1n,
+        -(2n ** 63n - 1n),
+        -(2n ** 63n),
+    ];
+    assert.equal(compare(ends), ends.length);
+    assert.equal(compare(randomIntegers(seed, 100000)), 100000);
+});
