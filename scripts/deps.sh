@@ -61,6 +61,14 @@ NDS_WINDOWS_PACKAGES=(
     libgtest-dev libcli11-dev nlohmann-json3-dev python3
 )
 
+# The LibreOffice Calc add-in nds.oxt and its tests in a real, headless
+# Calc: the SDK (idl files, unoidl-write, cppumaker, the UNO headers and
+# libraries) and Calc without a window toolkit, which is all that a
+# conversion to csv needs. libreoffice-calc-nogui replaces libreoffice-calc.
+NDS_CALC_PACKAGES=(
+    libreoffice-dev libreoffice-calc-nogui python3
+)
+
 # The static analysis (which reads the compile database of a full build).
 NDS_LINT_PACKAGES=(
     clang-tidy cppcheck clang-format
@@ -92,14 +100,15 @@ nds_missing_packages() {
     done
 }
 
-# Installs what is missing of the named sets: build, test, fuzz, lint, aarch64,
-# windows.
+# Installs what is missing of the named sets: build, test, calc, fuzz, lint,
+# aarch64, windows.
 nds_install_packages() {
     local set wanted=() missing
     for set in "$@"; do
         case "$set" in
             build) wanted+=("${NDS_BUILD_PACKAGES[@]}") ;;
             test) wanted+=("${NDS_TEST_PACKAGES[@]}") ;;
+            calc) wanted+=("${NDS_CALC_PACKAGES[@]}") ;;
             fuzz) wanted+=("${NDS_FUZZ_PACKAGES[@]}") ;;
             lint) wanted+=("${NDS_LINT_PACKAGES[@]}") ;;
             aarch64) wanted+=("${NDS_AARCH64_PACKAGES[@]}") ;;
