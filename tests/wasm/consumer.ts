@@ -1,0 +1,73 @@
+// A program that uses nds-calc as its users write them, type-checked with
+// tsc --strict against the declarations of the installed tarball. Every
+// `@ts-expect-error` line must be an error: if the declarations grew loose
+// (an option typed as string, a result field as any), tsc reports the
+// directive as unused and the check fails.
+import { AmountError, amountInWords, calculate, numberInWords, version } from "nds-calc";
+import type { Amount, Direction, Kind, Options, Result, Rounding, Style } from "nds-calc";
+
+const options: Options = { direction: "net", rate: 20, rounding: "half-up", style: "contract", separator: "." };
+const result: Result = calculate("1 000", options);
+const gross: Amount = result.gross;
+const rubles: bigint = gross.rubles + result.vat.rubles;
+const kopecks: number = gross.kopecks;
+const line: string = `${gross.number} ${gross.words} ${rubles} ${kopecks}`;
+
+// The amount as a bigint of whole rubles and as a safe integer; the rate as
+// a bigint; the rounding null is "auto".
+calculate(2n ** 62n, { rate: 10n, rounding: null });
+calculate(1180);
+
+const direction: Direction = "gross";
+const rounding: Rounding = "calculator";
+const style: Style = "capital";
+calculate("1180", { direction, rounding, style });
+
+const words: string = amountInWords(1180n, 50, { style: "plain", separator: "," }) + numberInWords(-5);
+const release: string = version;
+
+// The kind is a closed union: a switch over it needs no default.
+function explain(kind: Kind): string {
+    switch (kind) {
+        case "empty":
+            return "type an amount";
+        case "bad_format":
+            return "not a number";
+        case "invalid_op":
+        case "overflow":
+            return "too large";
+    }
+}
+
+export function tryAmount(text: string): string {
+    try {
+        return calculate(text).gross.words;
+    } catch (error) {
+        if (error instanceof AmountError) {
+            const message: string = error.message;
+            return `${explain(error.kind)}: ${message}`;
+        }
+        throw error;
+    }
+}
+
+// @ts-expect-error: no such direction
+calculate("1180", { direction: "brutto" });
+// @ts-expect-error: the rounding is a word, not a number
+calculate("1180", { rounding: 1 });
+// @ts-expect-error: no such option
+calculate("1180", { currency: "rub" });
+// @ts-expect-error: the rate is a number, not a text
+calculate("1180", { rate: "18" });
+// @ts-expect-error: an amount is a text, a bigint or a number, not a Date
+calculate(new Date());
+// @ts-expect-error: rubles are a bigint, not a number
+const lost: number = result.gross.rubles;
+// @ts-expect-error: the kind is one of four words
+const unknownKind: Kind = "bad_input";
+// @ts-expect-error: amountInWords has no direction
+amountInWords(1n, 0, { direction: "gross" });
+// @ts-expect-error: the result is read-only
+result.gross.number = "0,00";
+
+export const used = [line, words, release, lost, unknownKind];
