@@ -69,6 +69,15 @@ NDS_CALC_PACKAGES=(
     libreoffice-dev libreoffice-calc-nogui python3
 )
 
+# The WebAssembly build (preset wasm) with Debian's emscripten, and its tests:
+# the npm package under Node, whose own packages npm ci installs from the
+# lock file (nds_install_node_packages), and the page in Debian's Chromium,
+# which playwright-core drives; its Cyrillic is drawn with the build set's
+# Liberation fonts. Node and npm are the machine's (see nds_require_node).
+NDS_WASM_PACKAGES=(
+    cmake make emscripten chromium fonts-liberation2 python3
+)
+
 # The static analysis (which reads the compile database of a full build).
 NDS_LINT_PACKAGES=(
     clang-tidy cppcheck clang-format
@@ -101,7 +110,7 @@ nds_missing_packages() {
 }
 
 # Installs what is missing of the named sets: build, test, calc, fuzz, lint,
-# aarch64, windows.
+# aarch64, windows, wasm.
 nds_install_packages() {
     local set wanted=() missing
     for set in "$@"; do
@@ -113,6 +122,7 @@ nds_install_packages() {
             lint) wanted+=("${NDS_LINT_PACKAGES[@]}") ;;
             aarch64) wanted+=("${NDS_AARCH64_PACKAGES[@]}") ;;
             windows) wanted+=("${NDS_WINDOWS_PACKAGES[@]}") ;;
+            wasm) wanted+=("${NDS_WASM_PACKAGES[@]}") ;;
             *)
                 echo "nds_install_packages: unknown package set '$set'" >&2
                 return 1
@@ -136,6 +146,29 @@ nds_install_packages() {
     echo "Installing ${missing[*]}" >&2
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq &&
         "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+}
+
+# Node.js 18 or later with npm, which the WebAssembly build and its tests run
+# on. Debian 12's own nodejs is 18, but a machine often has a newer one from
+# elsewhere, which must not be replaced: so it is asked for, not installed.
+nds_require_node() {
+    local major
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        echo "Node.js 18 or later with npm is needed: apt-get install -y nodejs npm" >&2
+        return 1
+    fi
+    major=$(node -p 'process.versions.node.split(".")[0]')
+    if [ "$major" -lt 18 ]; then
+        echo "Node.js 18 or later is needed, not $(node --version)" >&2
+        return 1
+    fi
+}
+
+# Installs the Node packages of wasm/package-lock.json, exactly, into the
+# configured build folder FOLDER (where CMake copied the manifest and lock).
+nds_install_node_packages() {
+    local folder=$1
+    (cd "$folder" && npm ci --no-audit --no-fund --loglevel=error)
 }
 
 # Configures and builds one preset; extra arguments go to the configure step.
