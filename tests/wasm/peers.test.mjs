@@ -1,8 +1,12 @@
 // numberInWords against the two npm packages that write Russian numbers
-// right: n2words (ru-RU) and number-to-words-ru. Three independent spellings
-// of the same grammar: the feminine одна/две before тысяча, the three forms
-// of every scale word (тысяча/тысячи/тысяч, миллион/миллиона/миллионов ...),
-// the teens, and the scales up to квинтиллион that 2^63 reaches.
+// right: n2words (ru-RU) and number-to-words-ru; and amountInWords against
+// number-to-words-ru and rubles. Independent spellings of the same grammar:
+// the feminine одна/две before тысяча, the three forms of every scale word
+// (тысяча/тысячи/тысяч, миллион/миллиона/миллионов ...) and of рубль and
+// копейка, the teens, and the scales up to квинтиллион that 2^63 reaches.
+// n2words' amount line is left out: it writes the kopecks in words, and it
+// picks the form of рубль from the rubles as a double, which is wrong for
+// many amounts past 2^53 ("... пятьдесят пять рубля").
 //
 // The only normalisation is of form, not of grammar: number-to-words-ru
 // writes a sentence, so its first letter is a capital ("Одна тысяча"); that
@@ -13,8 +17,9 @@ import assert from "node:assert/strict";
 
 import { toCardinal } from "n2words/ru-RU";
 import numberToWordsRu from "number-to-words-ru";
+import { rubles } from "rubles";
 
-import { numberInWords } from "nds-calc";
+import { amountInWords, numberInWords } from "nds-calc";
 
 // number-to-words-ru is CommonJS to Node (its package has no "exports", and
 // "main" is the UMD build), so only its default export is there.
@@ -30,7 +35,9 @@ const wholeNumber = {
 };
 function numberToWordsRuCardinal(n) {
     // A string, because a number past 2^53 has already lost its last digits.
-    const text = convert(typeof n === "bigint" ? n.toString() : n, wholeNumber);
+    return lowerFirst(convert(typeof n === "bigint" ? n.toString() : n, wholeNumber));
+}
+function lowerFirst(text) {
     return text.charAt(0).toLowerCase() + text.slice(1);
 }
 
@@ -42,16 +49,20 @@ const peers = [
 // Compares every number of the sequence with each peer; a disagreement is
 // kept (the first few in full, all of them counted) rather than thrown, so
 // that one run tells how wide a difference is and on which side it lies.
-function compare(numbers) {
+function compare(numbers, ourWords = numberInWords, peerWords = peers) {
     const shown = 10;
-    const differences = new Map(peers.map(([name]) => [name, { count: 0, examples: [] }]));
+    const differences = new Map(peerWords.map(([name]) => [name, { compared: 0, count: 0, examples: [] }]));
     let compared = 0;
     for (const n of numbers) {
-        const ours = numberInWords(n);
-        for (const [name, words] of peers) {
+        const ours = ourWords(n);
+        for (const [name, words, applies = () => true] of peerWords) {
+            if (!applies(n)) {
+                continue;
+            }
+            const d = differences.get(name);
+            d.compared++;
             const theirs = words(n);
             if (theirs !== ours) {
-                const d = differences.get(name);
                 d.count++;
                 if (d.examples.length < shown) {
                     d.examples.push(`${n}: nds-calc ${JSON.stringify(ours)}, ${name} ${JSON.stringify(theirs)}`);
@@ -63,7 +74,7 @@ function compare(numbers) {
     const report = [];
     for (const [name, d] of differences) {
         if (d.count !== 0) {
-            report.push(`${name} differs on ${d.count} of ${compared} numbers:\n  ${d.examples.join("\n  ")}`);
+            report.push(`${name} differs on ${d.count} of ${d.compared}:\n  ${d.examples.join("\n  ")}`);
         }
     }
     assert.equal(report.length, 0, report.join("\n"));
@@ -107,8 +118,9 @@ function* randomIntegers(seed, count) {
     }
 }
 
+const seed = BigInt(process.env.NDS_PEERS_SEED ?? "0x4e445320");
+
 test("10^5 random integers up to 2^63 - 1, and the ends of the range", (t) => {
-    const seed = BigInt(process.env.NDS_PEERS_SEED ?? "0x4e445320");
     t.diagnostic(`seed 0x${seed.toString(16)} (NDS_PEERS_SEED sets another)`);
     const ends = [
         0n,
@@ -123,4 +135,29 @@ test("10^5 random integers up to 2^63 - 1, and the ends of the range", (t) => {
     ];
     assert.equal(compare(ends), ends.length);
     assert.equal(compare(randomIntegers(seed, 100000)), 100000);
+});
+
+// The amount lines: the same grammar with рубль and копейка after it. Both
+// peers write the line as amountInWords does, the kopecks in figures:
+// number-to-words-ru with its capital (lowered, as above), rubles as it
+// stands, but only where it answers at all: from 1 ruble (it leaves the
+// rubles out of 0,01: "01 копейка") to 10^12 rubles, never a negative.
+const linePeers = [
+    ["number-to-words-ru", (a) => lowerFirst(convert(a.text))],
+    ["rubles", (a) => rubles(a.text), (a) => a.rubles >= 1n && a.rubles < 10n ** 12n],
+];
+
+// The rubles as above; the kopecks drawn apart, with the rubles' sign.
+function* randomAmounts(seed, count) {
+    const next = splitMix64(seed ^ 0x6b6f70n);
+    for (const rubles of randomIntegers(seed, count)) {
+        const part = Number(next() % 100n);
+        const text = `${rubles}.${String(part).padStart(2, "0")}`;
+        yield { rubles, kopecks: rubles < 0n ? -part : part, text, toString: () => text };
+    }
+}
+
+test("the amount lines of 10^5 random amounts, against number-to-words-ru and rubles", () => {
+    const ours = (a) => amountInWords(a.rubles, a.kopecks);
+    assert.equal(compare(randomAmounts(seed, 100000), ours, linePeers), 100000);
 });
