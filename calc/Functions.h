@@ -1,0 +1,50 @@
+#pragma once
+
+// The four spreadsheet functions of the add-in over the library, apart from
+// UNO: NdsAddIn.cpp turns Calc's arguments into Values and the two
+// exceptions into Calc's error values.
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace nds::calc {
+
+// One argument as a cell holds it: omitted (no argument, or nothing between
+// two semicolons), a number, or a text in UTF-8.
+using Value = std::variant<std::monostate, double, std::string_view>;
+
+// An amount that gives no result; what() is the calculator's message
+// ("Неверный формат входных данных!").
+class AmountError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An option that is none of its words, or a rate outside 0 ... 100.
+class OptionError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// The text that an amount is read from. A number is written as the shortest
+// decimal that reads back as the same double (1180.1 as "1180.1", never
+// "1180.0999999999999"), so that a typed number is read as it was typed; a
+// text is taken as it is. buffer holds the number's text.
+std::string_view AmountText(const Value& amount, std::string& buffer);
+
+// NDSWORDS(amount; [style]): the words line, rounded to kopecks halves away
+// from zero, with "," in the figures of the contract style.
+std::string Words(const Value& amount, const Value& style);
+
+// NDSVAT(amount; [rate]; [direction]; [rounding]).
+double Vat(const Value& amount, const Value& rate, const Value& direction, const Value& rounding);
+
+// NDSNET(amount; [rate]; [rounding]): the net amount of a gross amount.
+double Net(const Value& amount, const Value& rate, const Value& rounding);
+
+// NDSGROSS(amount; [rate]; [rounding]): the gross amount of a net amount.
+double Gross(const Value& amount, const Value& rate, const Value& rounding);
+
+}  // namespace nds::calc
