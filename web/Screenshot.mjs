@@ -22,8 +22,10 @@ try {
     await page.locator("#Edit1").pressSequentially("1180");
     await page.locator("#Edit1").press("Enter");
     await page.locator("#Edit2").waitFor();
-    // The whole page, its height as laid out, without the caret's blink.
-    await page.screenshot({ path: output, fullPage: true, caret: "hide", animations: "disabled" });
+    // The page's own height, not the viewport's, and no caret to blink.
+    const height = await page.evaluate(() => Math.ceil(document.body.getBoundingClientRect().height));
+    await page.setViewportSize({ width: 560, height });
+    await page.screenshot({ path: output, caret: "hide", animations: "disabled" });
 } finally {
     await browser.close();
 }

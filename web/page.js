@@ -310,7 +310,8 @@ for (const button of document.querySelectorAll("button[data-copy]")) {
     button.addEventListener("click", async () => {
         const copied = await copyText(edit);
         const name = edit.labels[0]?.textContent ?? edit.getAttribute("aria-label");
-        status.textContent = copied ? `Скопировано: ${name}` : `Не удалось скопировать: ${name}`;
+        const outcome = copied ? "Скопировано" : "Не удалось скопировать";
+        status.textContent = `${outcome}: ${name}`;
         if (copied) {
             button.classList.add("copied");
             clearTimeout(shown);

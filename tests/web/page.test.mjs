@@ -128,6 +128,8 @@ async function paste(page, id, text) {
     await page.keyboard.press("Control+V");
 }
 
+const choices = (page) => Promise.all(["#rate", "#rounding", "#style"].map((id) => page.inputValue(id)));
+
 const values = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), boxes);
 
 // The open message box: its title and text as a screen reader finds them
@@ -171,20 +173,33 @@ for (const origin of ["file", "http"]) {
                     const control = page.getByRole(role, { name, exact: true });
                     assert.equal(await control.getAttribute("id"), id, name);
                 }
-                assert.equal(await page.getByRole("button", { name: "Копировать сумму без НДС прописью" }).count(), 1);
+                const copy = page.getByRole("button", { name: "Копировать сумму без НДС прописью", exact: true });
+                assert.equal(await copy.getAttribute("data-copy"), "Edit6");
                 assert.equal(await page.locator("[aria-live=polite]").count(), 1);
 
                 // Tab runs as in the window: the gross section, then the VAT
                 // and Close, then the net section; the copy buttons sit
                 // between, the choices come last.
+                // A box entered with the keyboard has its whole text selected.
+                await page.locator("#Edit4").fill("сто рублей");
+                await page.locator("#Edit1").focus();
                 const order = ["Edit1"];
                 for (let i = 0; i < 20; i++) {
                     await page.keyboard.press("Tab");
-                    order.push(await page.evaluate(() => document.activeElement.id || `copy ${document.activeElement.dataset.copy}`));
+                    const focused = await page.evaluate(() => {
+                        const element = document.activeElement;
+                        const name = element.id || `copy ${element.dataset.copy}`;
+                        return [name, element.selectionStart, element.selectionEnd];
+                    });
+                    order.push(focused[0]);
+                    if (focused[0] === "Edit4") {
+                        assert.deepEqual(focused.slice(1), [0, "сто рублей".length]);
+                    }
                 }
                 const window = ["Edit1", "Button1", "Edit2", "Edit3", "Edit4", "Button2", "Edit5", "Edit6", "Button3"];
                 assert.deepEqual(order.filter((id) => window.includes(id)).slice(0, 9), window);
-                assert.deepEqual(order.slice(order.indexOf("Button3") + 1, order.indexOf("Button3") + 4), ["rate", "rounding", "style"]);
+                const last = order.indexOf("Button3");
+                assert.deepEqual(order.slice(last + 1, last + 4), ["rate", "rounding", "style"]);
             });
         });
 
@@ -255,18 +270,20 @@ for (const origin of ["file", "http"]) {
 
         test("an empty box and a text that is no number give the window's messages", async () => {
             // [box, text typed (or pasted, past the key filter), start, kind, title, text, closed by]
+            const badFormat = "Неверный формат входных данных!";
+            const application = "Подсчет НДС";
             const cases = [
                 ["Edit1", "", "Enter", "information", "Information", "Введите число!", "Escape"],
                 ["Edit5", "", "Button3", "information", "Information", "Введите число!", "Enter"],
-                ["Edit5", "1.180,50", "Enter", "error", "Error", "Неверный формат входных данных!", "Enter"],
-                ["Edit1", "paste:+", "Button1", "error", "Error", "Неверный формат входных данных!", "Escape"],
-                ["Edit1", "9223372036854775808", "Enter", "error", "Подсчет НДС", "Invalid floating point operation.", "Enter"],
-                ["Edit5", "paste:1e400", "Enter", "error", "Подсчет НДС", "Floating point overflow.", "Escape"],
+                ["Edit5", "1.180,50", "Enter", "error", "Error", badFormat, "Enter"],
+                ["Edit1", "paste:+", "Button1", "error", "Error", badFormat, "Escape"],
+                ["Edit1", "9223372036854775808", "Enter", "error", application, "Invalid floating point operation.", "Enter"],
+                ["Edit5", "paste:1e400", "Enter", "error", application, "Floating point overflow.", "Escape"],
             ];
             await withPage(origin, {}, async (page) => {
                 await page.locator("#Edit1").pressSequentially("1180");
                 await page.locator("#Edit1").press("Enter");
-                for (const [id, text, start, kind, title, message, close] of cases) {
+                for (const [id, text, start, kind, boxTitle, message, close] of cases) {
                     const before = await values(page);
                     const edit = page.locator(`#${id}`);
                     await edit.fill("");
@@ -282,7 +299,11 @@ for (const origin of ["file", "http"]) {
                         await page.click(`#${start}`);
                     }
                     // The Enter that calculated does not also press the box's OK.
-                    assert.deepEqual(await openMessage(page), { modal: true, kind, title, text: message, focused: "OK" }, `${JSON.stringify(text)} in ${id}`);
+                    assert.deepEqual(
+                        await openMessage(page),
+                        { modal: true, kind, title: boxTitle, text: message, focused: "OK" },
+                        `${JSON.stringify(text)} in ${id}`,
+                    );
                     // Modal: a click on the page behind reaches nothing.
                     await page.mouse.click(5, 5);
                     await page.keyboard.press(close);
@@ -340,7 +361,9 @@ for (const origin of ["file", "http"]) {
                 await withPage(origin, { locale }, async (page) => {
                     if (locale === "ar-EG") {
                         const own = await page.evaluate(() =>
-                            new Intl.NumberFormat(navigator.language).formatToParts(1.5).find((p) => p.type === "decimal").value,
+                            new Intl.NumberFormat(navigator.language)
+                                .formatToParts(1.5)
+                                .find((part) => part.type === "decimal").value,
                         );
                         assert.equal(own, "٫", "the browser's own separator is one the library refuses");
                     }
@@ -368,7 +391,7 @@ for (const origin of ["file", "http"]) {
                 // the address without a new history entry.
                 const entries = await page.evaluate(() => history.length);
                 await page.selectOption("#style", "capital");
-                assert.equal((await values(page))[1], "Одна тысяча сто восемьдесят рублей 00 копеек");
+                assert.equal((await values(page))[1], `О${texts1180[1].slice(1)}`);
                 await page.selectOption("#rounding", "half-up");
                 await page.fill("#rate", "18");
                 assert.equal(await page.title(), "НДС");
@@ -385,17 +408,11 @@ for (const origin of ["file", "http"]) {
                 // The address opens the page with the same choices.
                 await page.reload();
                 await page.waitForSelector("body[data-ready]");
-                assert.deepEqual(
-                    [await page.inputValue("#rate"), await page.inputValue("#rounding"), await page.inputValue("#style")],
-                    ["20", "half-up", "capital"],
-                );
+                assert.deepEqual(await choices(page), ["20", "half-up", "capital"]);
             });
             // Choices the library refuses are dropped from the address.
             await withPage(origin, { query: "?rate=101&rounding=up&style=capital" }, async (page) => {
-                assert.deepEqual(
-                    [await page.inputValue("#rate"), await page.inputValue("#rounding"), await page.inputValue("#style")],
-                    ["18", "auto", "capital"],
-                );
+                assert.deepEqual(await choices(page), ["18", "auto", "capital"]);
                 assert.equal(await page.evaluate(() => location.search), "?style=capital");
             });
         });
@@ -428,11 +445,13 @@ for (const origin of ["file", "http"]) {
                     ["Edit5", texts1180[4]],
                     ["Edit2", texts1180[1]],
                 ]) {
+                    await page.evaluate(() => (document.getElementById("status").textContent = ""));
                     await page.click(`[data-copy=${id}]`);
-                    await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Скопировано"));
+                    await page.waitForFunction(() => document.getElementById("status").textContent !== "");
                     assert.equal(await clipboard(), expected, id);
                 }
-                assert.equal(await page.locator("#status").textContent(), "Скопировано: Сумма с НДС прописью");
+                const status = await page.locator("#status").textContent();
+                assert.equal(status, "Скопировано: Сумма с НДС прописью");
                 // Pasted into the gross box, the words pass the filter and are
                 // refused by the calculation.
                 await page.locator("#Edit1").fill("");
@@ -440,12 +459,17 @@ for (const origin of ["file", "http"]) {
                 await page.keyboard.press("Control+V");
                 assert.equal(await page.inputValue("#Edit1"), texts1180[1]);
                 await page.keyboard.press("Enter");
-                assert.equal((await openMessage(page))?.text, "Неверный формат входных данных!");
+                assert.equal((await openMessage(page))?.title, "Error");
             });
         });
 
         test("on a phone's width everything fits and works", async () => {
-            const phone = { viewport: { width: 360, height: 740 }, isMobile: true, hasTouch: true, deviceScaleFactor: 2 };
+            const phone = {
+                viewport: { width: 360, height: 740 },
+                isMobile: true,
+                hasTouch: true,
+                deviceScaleFactor: 2,
+            };
             await withPage(origin, phone, async (page) => {
                 const layout = await page.evaluate(() => {
                     const within = [...document.querySelectorAll("input, button, select")]
