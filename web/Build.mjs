@@ -30,7 +30,8 @@ const imported = page.match(importLine);
 if (imported === null || page.split(/^import\b/m).length !== 2) {
     fail('page.js must hold one import, "import { … } from \\"nds-calc\\";", on a line of its own');
 }
-const exported = new Set([...library.matchAll(/^export\s+(?:const|let|function|class)\s+([A-Za-z_$][\w$]*)/gm)].map((m) => m[1]));
+const declaration = /^export\s+(?:const|let|function|class)\s+([A-Za-z_$][\w$]*)/gm;
+const exported = new Set([...library.matchAll(declaration)].map((match) => match[1]));
 for (const name of imported[1].split(",").map((part) => part.trim()).filter(Boolean)) {
     if (!exported.has(name)) {
         fail(`page.js imports ${name}, which the package does not export (renaming with "as" is not supported)`);
