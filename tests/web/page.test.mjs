@@ -463,6 +463,22 @@ for (const origin of ["file", "http"]) {
             });
         });
 
+        test("Close closes a window that the browser lets the page close", async () => {
+            // Only one a script opened: a tab the user opened stays, as the
+            // browser rules.
+            await withPage(origin, {}, async (page) => {
+                const [popup] = await Promise.all([
+                    page.waitForEvent("popup"),
+                    page.evaluate(() => window.open(location.href)),
+                ]);
+                await popup.waitForSelector("body[data-ready]");
+                const closed = popup.waitForEvent("close", { timeout: 5000 });
+                await popup.click("#Button2");
+                await closed;
+                assert.ok(popup.isClosed());
+            });
+        });
+
         test("on a phone's width everything fits and works", async () => {
             const phone = {
                 viewport: { width: 360, height: 740 },
