@@ -31,6 +31,7 @@ NDS_TEST_PACKAGES=(
     qt6-translations-l10n
     desktop-file-utils appstream man-db locales
     python3-dev pybind11-dev python3-pytest # the Python module and its tests
+    python3-numpy mypy                      # NumPy's bools, the stub's checks
     python3-num2words                       # the Python benchmark's peer
     postgresql-15 postgresql-server-dev-15  # the SQL extension and its server
     libmpfr-dev # the second oracle of the extended reading
