@@ -1,12 +1,22 @@
 // nds._nds, the compiled half of the Python package nds: the library's
 // calculation and words for Python callers. The package's __init__.py
 // re-exports everything here under the name nds.
+//
+// The functions and the result types are written against the C API, not
+// bound by pybind11, because a caller sees their cost: calculate() takes
+// about a microsecond, and pybind11's dispatcher, its keyword parsing and its
+// wrappers around every nested attribute would cost several times that
+// again. pybind11 gives the module and the exceptions of the argument checks.
 
 #include <pybind11/eval.h>
-#include <pybind11/operators.h>
 #include <pybind11/pybind11.h>
+// The member table of the result types (T_OBJECT_EX, READONLY).
+#include <structmember.h>
 
+#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -18,27 +28,276 @@ namespace py = pybind11;
 
 namespace {
 
-// One amount of a result, as Python sees it: the texts and the amount in
-// whole rubles and kopecks (the kopecks carry the sign of the amount).
-struct Amount {
-    std::string number;
-    std::string words;
-    std::int64_t rubles = 0;
-    std::int64_t kopecks = 0;
-
-    friend bool operator==(const Amount&, const Amount&) = default;
-};
-
-struct Calculation {
-    Amount gross, net, vat;
-
-    friend bool operator==(const Calculation&, const Calculation&) = default;
-};
-
-// Both created at import and kept for the life of the process: a module
-// attribute holds a reference too, but a caller may delete that.
+// Created at import and kept for the life of the process: a module attribute
+// holds a reference too, but a caller may delete that.
 PyObject* amountErrorType = nullptr;
 PyObject* decimalType = nullptr;
+PyTypeObject* amountType = nullptr;
+PyTypeObject* resultType = nullptr;
+// Whether each type seen as an amount or a rate is a bool to NumPy: {type: bool}.
+PyObject* boolLikeTypes = nullptr;
+// (2**65 - 1) << 16319, the first int that the 80-bit extended reading
+// refuses: halfway between the largest extended value, (2**64 - 1) << 16320,
+// and the next power of two, where the rounding goes up to that power.
+PyObject* extendedLimit = nullptr;
+
+// --- The result types ---------------------------------------------------------
+//
+// Immutable values with slots: the texts are made into str objects once, when
+// the result is built, so that reading an attribute is a pointer copy. Neither
+// can hold a reference cycle (their constructors take only str, int and
+// Amount), so neither takes part in the garbage collector.
+
+struct AmountObject {
+    PyObject_HEAD PyObject* number;
+    PyObject* words;
+    long long rubles;
+    long long kopecks;
+};
+
+struct ResultObject {
+    PyObject_HEAD PyObject* gross;
+    PyObject* net;
+    PyObject* vat;
+};
+
+constexpr Py_ssize_t Offset(std::size_t offset) {
+    return static_cast<Py_ssize_t>(offset);
+}
+
+// Steals the two texts; on failure releases them and returns null.
+PyObject* NewAmount(PyTypeObject* type, PyObject* number, PyObject* words, long long rubles,
+                    long long kopecks) {
+    // The types are final: type is Amount itself.
+    auto* self = PyObject_New(AmountObject, type);
+    if (self == nullptr || number == nullptr || words == nullptr) {
+        Py_XDECREF(number);
+        Py_XDECREF(words);
+        Py_XDECREF(reinterpret_cast<PyObject*>(self));
+        return nullptr;
+    }
+    self->number = number;
+    self->words = words;
+    self->rubles = rubles;
+    self->kopecks = kopecks;
+    return reinterpret_cast<PyObject*>(self);
+}
+
+// Steals the three amounts, as NewAmount its texts.
+PyObject* NewResult(PyTypeObject* type, PyObject* gross, PyObject* net, PyObject* vat) {
+    auto* self = PyObject_New(ResultObject, type);
+    if (self == nullptr || gross == nullptr || net == nullptr || vat == nullptr) {
+        Py_XDECREF(gross);
+        Py_XDECREF(net);
+        Py_XDECREF(vat);
+        Py_XDECREF(reinterpret_cast<PyObject*>(self));
+        return nullptr;
+    }
+    self->gross = gross;
+    self->net = net;
+    self->vat = vat;
+    return reinterpret_cast<PyObject*>(self);
+}
+
+// The tp_dealloc of both: the type is a heap type, which each instance holds
+// a reference to.
+template <typename Object, PyObject* Object::*... Members>
+void Dealloc(PyObject* object) {
+    auto* self = reinterpret_cast<Object*>(object);
+    (Py_XDECREF(self->*Members), ...);
+    PyTypeObject* type = Py_TYPE(object);
+    type->tp_free(object);
+    Py_DECREF(type);
+}
+
+// Amount(number, words, rubles, kopecks): what unpickling calls.
+PyObject* AmountConstruct(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"number", "words", "rubles", "kopecks", nullptr};
+    PyObject* number = nullptr;
+    PyObject* words = nullptr;
+    long long rubles = 0;
+    long long kopecks = 0;
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "UULL:Amount", const_cast<char**>(keywords),
+                                     &number, &words, &rubles, &kopecks)) {
+        return nullptr;
+    }
+    // The rule of every amount that a calculation gives.
+    if (kopecks < -99 || kopecks > 99 || (rubles > 0 && kopecks < 0) ||
+        (rubles < 0 && kopecks > 0)) {
+        PyErr_Format(
+            PyExc_ValueError,
+            "kopecks must lie from -99 to 99 with the sign of the rubles, not (%lld, %lld)", rubles,
+            kopecks);
+        return nullptr;
+    }
+    Py_INCREF(number);
+    Py_INCREF(words);
+    return NewAmount(type, number, words, rubles, kopecks);
+}
+
+PyObject* ResultConstruct(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+    static const char* keywords[] = {"gross", "net", "vat", nullptr};
+    PyObject* amounts[3] = {};
+    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O!O!O!:Result", const_cast<char**>(keywords),
+                                     amountType, &amounts[0], amountType, &amounts[1], amountType,
+                                     &amounts[2])) {
+        return nullptr;
+    }
+    for (PyObject* amount : amounts) {
+        Py_INCREF(amount);
+    }
+    return NewResult(type, amounts[0], amounts[1], amounts[2]);
+}
+
+PyObject* AmountReduce(PyObject* object, PyObject* /*unused*/) {
+    auto* self = reinterpret_cast<AmountObject*>(object);
+    return Py_BuildValue("O(OOLL)", Py_TYPE(object), self->number, self->words, self->rubles,
+                         self->kopecks);
+}
+
+PyObject* ResultReduce(PyObject* object, PyObject* /*unused*/) {
+    auto* self = reinterpret_cast<ResultObject*>(object);
+    return Py_BuildValue("O(OOO)", Py_TYPE(object), self->gross, self->net, self->vat);
+}
+
+PyObject* AmountFields(PyObject* object) {
+    auto* self = reinterpret_cast<AmountObject*>(object);
+    return Py_BuildValue("(OOLL)", self->number, self->words, self->rubles, self->kopecks);
+}
+
+PyObject* ResultFields(PyObject* object) {
+    auto* self = reinterpret_cast<ResultObject*>(object);
+    return Py_BuildValue("(OOO)", self->gross, self->net, self->vat);
+}
+
+// Equal when every field is, as a tuple of them would be; hashed as that
+// tuple, so equal values hash alike.
+template <PyObject* (*Fields)(PyObject*)>
+PyObject* Compare(PyObject* a, PyObject* b, int op) {
+    if ((op != Py_EQ && op != Py_NE) || Py_TYPE(a) != Py_TYPE(b)) {
+        Py_RETURN_NOTIMPLEMENTED;
+    }
+    PyObject* left = Fields(a);
+    PyObject* right = left != nullptr ? Fields(b) : nullptr;
+    PyObject* outcome = right != nullptr ? PyObject_RichCompare(left, right, op) : nullptr;
+    Py_XDECREF(left);
+    Py_XDECREF(right);
+    return outcome;
+}
+
+template <PyObject* (*Fields)(PyObject*)>
+Py_hash_t Hash(PyObject* object) {
+    PyObject* fields = Fields(object);
+    if (fields == nullptr) {
+        return -1;
+    }
+    const Py_hash_t hash = PyObject_Hash(fields);
+    Py_DECREF(fields);
+    return hash;
+}
+
+PyObject* AmountRepr(PyObject* object) {
+    auto* self = reinterpret_cast<AmountObject*>(object);
+    return PyUnicode_FromFormat("Amount(number=%R, words=%R, rubles=%lld, kopecks=%lld)",
+                                self->number, self->words, self->rubles, self->kopecks);
+}
+
+PyObject* ResultRepr(PyObject* object) {
+    auto* self = reinterpret_cast<ResultObject*>(object);
+    return PyUnicode_FromFormat("Result(gross=%R, net=%R, vat=%R)", self->gross, self->net,
+                                self->vat);
+}
+
+PyMethodDef amountMethods[] = {
+    {"__reduce__", &AmountReduce, METH_NOARGS, "For pickle and copy."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMethodDef resultMethods[] = {
+    {"__reduce__", &ResultReduce, METH_NOARGS, "For pickle and copy."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyMemberDef amountMembers[] = {
+    {"number", T_OBJECT_EX, Offset(offsetof(AmountObject, number)), READONLY,
+     "The figures: rubles, the separator, two kopeck digits (\"1180,00\")."},
+    {"words", T_OBJECT_EX, Offset(offsetof(AmountObject, words)), READONLY,
+     "The words line in the style of the calculation."},
+    {"rubles", T_LONGLONG, Offset(offsetof(AmountObject, rubles)), READONLY,
+     "Whole rubles, truncated toward zero."},
+    {"kopecks", T_LONGLONG, Offset(offsetof(AmountObject, kopecks)), READONLY,
+     "Kopecks, -99 to 99."},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+PyMemberDef resultMembers[] = {
+    {"gross", T_OBJECT_EX, Offset(offsetof(ResultObject, gross)), READONLY,
+     "The amount including VAT."},
+    {"net", T_OBJECT_EX, Offset(offsetof(ResultObject, net)), READONLY, "The amount without VAT."},
+    {"vat", T_OBJECT_EX, Offset(offsetof(ResultObject, vat)), READONLY, "The VAT."},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+// Each docstring begins with the signature in the form that inspect reads.
+constexpr const char* AmountDoc = R"(Amount(number, words, rubles, kopecks)
+--
+
+One amount of a result: its figures, its words and its value.
+
+The kopecks carry the sign of the amount: -5,25 is rubles -5 and kopecks
+-25. Amounts are immutable, compare and hash by their fields, and pickle.)";
+
+constexpr const char* ResultDoc = R"(Result(gross, net, vat)
+--
+
+The three amounts of a sale, as calculate() returns them: each an Amount.
+Results are immutable, compare and hash by their amounts, and pickle, so
+that they can be copied and sent to other processes.)";
+
+PyType_Slot amountSlots[] = {
+    {Py_tp_doc, const_cast<char*>(AmountDoc)},
+    {Py_tp_new, reinterpret_cast<void*>(&AmountConstruct)},
+    {Py_tp_dealloc,
+     reinterpret_cast<void*>(&Dealloc<AmountObject, &AmountObject::number, &AmountObject::words>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&AmountRepr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(&Compare<&AmountFields>)},
+    {Py_tp_hash, reinterpret_cast<void*>(&Hash<&AmountFields>)},
+    {Py_tp_methods, amountMethods},
+    {Py_tp_members, amountMembers},
+    {0, nullptr},
+};
+
+PyType_Slot resultSlots[] = {
+    {Py_tp_doc, const_cast<char*>(ResultDoc)},
+    {Py_tp_new, reinterpret_cast<void*>(&ResultConstruct)},
+    {Py_tp_dealloc,
+     reinterpret_cast<void*>(
+         &Dealloc<ResultObject, &ResultObject::gross, &ResultObject::net, &ResultObject::vat>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&ResultRepr)},
+    {Py_tp_richcompare, reinterpret_cast<void*>(&Compare<&ResultFields>)},
+    {Py_tp_hash, reinterpret_cast<void*>(&Hash<&ResultFields>)},
+    {Py_tp_methods, resultMethods},
+    {Py_tp_members, resultMembers},
+    {0, nullptr},
+};
+
+// "nds.Amount": the module part makes __module__ "nds", where pickle finds
+// the type again. Final and immutable, as the stub says.
+PyType_Spec amountSpec = {"nds.Amount", sizeof(AmountObject), 0,
+                          Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, amountSlots};
+PyType_Spec resultSpec = {"nds.Result", sizeof(ResultObject), 0,
+                          Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, resultSlots};
+
+PyObject* Text(const std::string& text) {
+    return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
+}
+
+PyObject* AmountOf(const nds::AmountTexts& texts) {
+    return NewAmount(amountType, Text(texts.number), Text(texts.words), texts.value.Rubles,
+                     texts.value.Kopecks);
+}
+
+// --- Arguments ----------------------------------------------------------------
 
 const char* KindOf(nds::Error error) {
     switch (error) {
@@ -94,10 +353,49 @@ std::string_view StrArgument(py::handle value, const char* name) {
     return {data, static_cast<std::size_t>(size)};
 }
 
-// An int argument, or anything with __index__; never a bool, which is an int
-// to Python but always a mistake here.
+// True for a bool, and for an object of a type that NumPy takes for a
+// boolean (numpy.bool_ and every boolean scalar type registered with NumPy).
+// Those are no int subclass, yet they have __index__, so that True would be
+// an amount of one ruble or a rate of 1 %. NumPy is only asked once it is
+// loaded, since none of its types exists before, and once per type.
+bool IsBoolLike(PyObject* value) {
+    if (PyBool_Check(value)) {
+        return true;
+    }
+    if (PyLong_CheckExact(value)) {
+        return false;
+    }
+    auto* type = reinterpret_cast<PyObject*>(Py_TYPE(value));
+    if (PyObject* known = PyDict_GetItemWithError(boolLikeTypes, type)) {
+        return known == Py_True;
+    }
+    if (PyErr_Occurred()) {
+        throw py::error_already_set();
+    }
+    bool boolLike = false;
+    PyObject* numpy = PyImport_GetModule(py::str("numpy").ptr());
+    if (numpy != nullptr) {
+        // numpy.dtype(type) is the object dtype, kind "O", for a type that
+        // NumPy does not know; and a type it cannot take is no bool either.
+        PyObject* dtype = PyObject_CallMethod(numpy, "dtype", "O", type);
+        PyObject* kind = dtype != nullptr ? PyObject_GetAttrString(dtype, "kind") : nullptr;
+        boolLike = kind != nullptr && PyUnicode_Check(kind) &&
+                   PyUnicode_CompareWithASCIIString(kind, "b") == 0;
+        Py_XDECREF(kind);
+        Py_XDECREF(dtype);
+        Py_DECREF(numpy);
+    }
+    PyErr_Clear();
+    if (PyDict_SetItem(boolLikeTypes, type, boolLike ? Py_True : Py_False) != 0) {
+        throw py::error_already_set();
+    }
+    return boolLike;
+}
+
+// An int argument, or anything with __index__; never a bool nor a bool-like,
+// which are ints to Python but always a mistake here.
 py::int_ IntArgument(py::handle value, const char* name) {
-    if (PyBool_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
+    if (!PyIndex_Check(value.ptr()) || IsBoolLike(value.ptr())) {
         throw py::type_error(std::string(name) + " must be an int, not " + TypeName(value));
     }
     PyObject* number = PyNumber_Index(value.ptr());
@@ -190,51 +488,57 @@ char SeparatorArgument(py::handle value) {
     return text[0];
 }
 
-// The exact decimal text of a Decimal, in positional notation ("1180",
-// "0.0000001"), which the library reads in every rounding. A Decimal's
-// exponent may be as large as 10**18, though, and the positional text of
-// Decimal("1E+999999999") would be a gigabyte of zeros; beyond a few thousand
-// digits from the point the text stands in for the number instead, one the
-// library answers alike: from about 4934 digits every integer part fails the
-// same way, and a value below 10**-6000 is 0 kopecks in every rounding. NaN
-// and Infinity are no amounts, and their text ("NaN", "-Infinity") fails as
-// any other non-number does.
+// The exact text of a Decimal, as Decimal.__str__ writes it ("1180",
+// "1.18E+3", "1E-5000", "NaN"): what a caller who typed the value would have
+// passed, and it is read as that text is, in every rounding and whatever its
+// exponent. Its length is that of the digits, never that of the exponent. A
+// subclass's own __str__ is not asked.
 std::string DecimalText(py::handle decimal) {
-    constexpr long long FarDigits = 6000;
-    if (!decimal.attr("is_finite")().cast<bool>()) {
-        return py::str(decimal);
-    }
-    if (!decimal.attr("is_zero")().cast<bool>()) {
-        const auto adjusted = decimal.attr("adjusted")().cast<long long>();
-        const char* sign = decimal.attr("is_signed")().cast<bool>() ? "-" : "";
-        if (adjusted > FarDigits) {
-            return sign + ("1" + std::string(FarDigits, '0'));
-        }
-        if (adjusted < -FarDigits) {
-            return sign + std::string("0");
-        }
-    }
-    return py::str(py::module_::import("builtins").attr("format")(decimal, "f"));
-}
-
-// The text of an int. Python refuses to write an int of more than
-// sys.get_int_max_str_digits() digits in decimal (4300 by default); a
-// Decimal of the same value writes any length.
-std::string IntText(const py::int_& number) {
-    PyObject* text = PyObject_Str(number.ptr());
-    if (text != nullptr) {
-        return py::reinterpret_steal<py::str>(text);
-    }
-    if (!PyErr_ExceptionMatches(PyExc_ValueError)) {
+    PyObject* text = reinterpret_cast<PyTypeObject*>(decimalType)->tp_str(decimal.ptr());
+    if (text == nullptr) {
         throw py::error_already_set();
     }
-    PyErr_Clear();
-    return DecimalText(py::reinterpret_borrow<py::object>(decimalType)(number));
+    return py::reinterpret_steal<py::str>(text);
 }
 
-Amount ToAmount(nds::AmountTexts& texts) {
-    return Amount{std::move(texts.number), std::move(texts.words), texts.value.Rubles,
-                  texts.value.Kopecks};
+// The text of an int, or a shorter one that the library answers alike.
+// Writing an int in decimal costs time quadratic in its length (seconds for
+// a million digits: why Python limits str() of an int to 4300 digits), and
+// every int of 2**63 rubles or more fails anyway. So only an int of up to
+// 1100 bits, past the range of a double (1024 bits), is written out: its
+// failure depends on where it lies against the limits of a double, and
+// writing it costs microseconds. Any longer one lies between a double's
+// range and the extended range, and fails as 10**1000 does, or beyond
+// the extended range, and fails as 10**5000 does.
+void IntText(const py::int_& number, std::string& text) {
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(number.ptr(), &overflow);
+    if (overflow == 0) {
+        if (value == -1 && PyErr_Occurred()) {
+            throw py::error_already_set();
+        }
+        char digits[24];
+        const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        text.assign(digits, static_cast<std::size_t>(end - digits));
+        return;
+    }
+    constexpr long long WrittenBits = 1100;
+    const auto bits = number.attr("bit_length")().cast<long long>();
+    if (bits <= WrittenBits) {
+        // At most 332 digits, within any limit that sys.set_int_max_str_digits
+        // allows (640 at the least).
+        text = py::str(static_cast<py::handle>(number)).cast<std::string>();
+        return;
+    }
+    const char* sign = overflow < 0 ? "-" : "";
+    PyObject* magnitude = PyNumber_Absolute(number.ptr());
+    const int beyond =
+        magnitude != nullptr ? PyObject_RichCompareBool(magnitude, extendedLimit, Py_GE) : -1;
+    Py_XDECREF(magnitude);
+    if (beyond < 0) {
+        throw py::error_already_set();
+    }
+    text = std::string(sign) + (beyond != 0 ? "1e5000" : "1e1000");
 }
 
 // The amount's text, into converted when it is no str; false with
@@ -260,8 +564,8 @@ bool AmountText(py::handle amount, std::string& converted, std::string_view& tex
     }
     if (PyObject_IsInstance(object, decimalType) == 1) {
         converted = DecimalText(amount);
-    } else if (!PyBool_Check(object) && PyIndex_Check(object)) {
-        converted = IntText(IntArgument(amount, "amount"));
+    } else if (PyIndex_Check(object) && !IsBoolLike(object)) {
+        IntText(IntArgument(amount, "amount"), converted);
     } else {
         throw py::type_error("the amount must be a str, an int or a decimal.Decimal, not " +
                              TypeName(amount));
@@ -270,54 +574,82 @@ bool AmountText(py::handle amount, std::string& converted, std::string_view& tex
     return true;
 }
 
-// calculate() is written against the C API rather than bound by pybind11:
-// bad amounts are common, and pybind11 reports an error only by a C++
-// exception, whose unwinding through its dispatcher costs several times the
-// whole calculation. Here an AmountError is set and returned without one;
-// C++ exceptions remain for the programmer's mistakes (a bad option or type).
-PyObject* CalculateFunction(PyObject* /*self*/, PyObject* args, PyObject* kwargs) {
-    static const char* keywords[] = {"amount", "direction", "rate", "rounding",
-                                     "style",  "separator", nullptr};
-    PyObject* amount = nullptr;
-    PyObject* direction = nullptr;
-    PyObject* rate = nullptr;
-    PyObject* rounding = nullptr;
-    PyObject* style = nullptr;
-    PyObject* separator = nullptr;
-    // "$": the options are keywords only.
-    if (!PyArg_ParseTupleAndKeywords(args, kwargs, "O|$OOOOO:calculate",
-                                     const_cast<char**>(keywords), &amount, &direction, &rate,
-                                     &rounding, &style, &separator)) {
-        return nullptr;
-    }
-    try {
-        // The options first: they are the programmer's, and a wrong one is
-        // reported whatever the amount.
-        nds::Options options;
-        options.direction = DirectionArgument(direction);
-        options.rate = RateArgument(rate);
-        options.rounding = RoundingArgument(rounding);
-        options.style = StyleArgument(style);
-        options.decimalSeparator = SeparatorArgument(separator);
+// --- Calls ----------------------------------------------------------------------
 
-        std::string converted;
-        std::string_view text;
-        if (!AmountText(amount, converted, text)) {
-            return nullptr;
+// The parameters of a function called with the fast-call convention: the
+// first `positional` may come by position, the rest only by keyword. Names
+// are interned at import, and so are the keywords that the compiler puts in
+// a call, so a name is found by its pointer before it is compared.
+struct Parameters {
+    const char* function;
+    PyObject* const* names;
+    Py_ssize_t count;
+    Py_ssize_t positional;
+    Py_ssize_t required;
+    // Why a positional argument too many is refused, as a usage example.
+    const char* keywordHint;
+};
+
+// Fills values (count entries, null for each one left out); false with
+// TypeError set for arguments that do not fit, worded as Python words them.
+bool ParseArguments(const Parameters& p, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                    PyObject** values) {
+    if (nargs > p.positional) {
+        PyErr_Format(PyExc_TypeError, "%s() takes %s%zd positional argument%s but %zd %s given%s",
+                     p.function, p.required == p.positional ? "" : "at most ", p.positional,
+                     p.positional == 1 ? "" : "s", nargs, nargs == 1 ? "was" : "were",
+                     p.keywordHint);
+        return false;
+    }
+    for (Py_ssize_t i = 0; i < p.count; ++i) {
+        values[i] = i < nargs ? args[i] : nullptr;
+    }
+    const Py_ssize_t keywords = kwnames != nullptr ? PyTuple_GET_SIZE(kwnames) : 0;
+    for (Py_ssize_t k = 0; k < keywords; ++k) {
+        PyObject* name = PyTuple_GET_ITEM(kwnames, k);
+        Py_ssize_t found = -1;
+        for (Py_ssize_t i = 0; i < p.count && found < 0; ++i) {
+            if (name == p.names[i]) {
+                found = i;
+            }
         }
-        // The GIL stays held: the calculation takes about a microsecond, less
-        // than a hand-over of the GIL to another thread and back, and a busy
-        // thread would keep it for up to the switch interval (5 ms) each time.
-        nds::Result result;
-        nds::Calculate(text, options, result);
-        if (!result.ok()) {
-            SetAmountError(result.error);
-            return nullptr;
+        for (Py_ssize_t i = 0; i < p.count && found < 0; ++i) {
+            if (PyUnicode_Compare(name, p.names[i]) == 0) {
+                found = i;
+            }
         }
-        return py::cast(
-                   Calculation{ToAmount(result.gross), ToAmount(result.net), ToAmount(result.vat)})
-            .release()
-            .ptr();
+        if (found < 0) {
+            PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%S'",
+                         p.function, name);
+            return false;
+        }
+        if (values[found] != nullptr) {
+            PyErr_Format(PyExc_TypeError, "%s() got multiple values for argument '%S'", p.function,
+                         name);
+            return false;
+        }
+        values[found] = args[nargs + k];
+    }
+    for (Py_ssize_t i = 0; i < p.required; ++i) {
+        if (values[i] == nullptr) {
+            PyErr_Format(PyExc_TypeError, "%s() missing required argument '%S'", p.function,
+                         p.names[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+PyObject* calculateNames[6];
+PyObject* amountInWordsNames[4];
+PyObject* numberInWordsNames[1];
+
+// Runs a function's body, turning the C++ exceptions of the argument checks
+// into Python's; null with the exception set on failure.
+template <typename Body>
+PyObject* Guarded(Body body) {
+    try {
+        return body();
     } catch (py::error_already_set& e) {
         e.restore();
     } catch (const py::builtin_exception& e) {
@@ -330,44 +662,107 @@ PyObject* CalculateFunction(PyObject* /*self*/, PyObject* args, PyObject* kwargs
     return nullptr;
 }
 
-std::string NumberInWords(py::handle n) {
-    std::string words = nds::NumberInWords(Int64Argument(n, "n"));
-    // Every word comes with its space, for the library's own joining.
-    if (!words.empty() && words.back() == ' ') {
-        words.pop_back();
+// Reused from call to call, so that its strings keep their capacity: the
+// GIL is held from the calculation to the last read of its texts, and
+// nothing in between runs Python code.
+nds::Result lastResult;
+
+// A bad amount is common, and is answered with AmountError set and returned
+// without a C++ exception, whose unwinding would cost several times the
+// whole calculation; C++ exceptions remain for the programmer's mistakes (a
+// bad option or type).
+PyObject* CalculateFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nargs,
+                            PyObject* kwnames) {
+    static const Parameters parameters = {
+        "calculate",
+        calculateNames,
+        6,
+        1,
+        1,
+        "; the options are keyword arguments: calculate(amount, direction='net', rate=20)"};
+    PyObject* values[6];
+    if (!ParseArguments(parameters, args, nargs, kwnames, values)) {
+        return nullptr;
     }
-    return words;
+    return Guarded([&values]() -> PyObject* {
+        // The options first: they are the programmer's, and a wrong one is
+        // reported whatever the amount.
+        nds::Options options;
+        options.direction = DirectionArgument(values[1]);
+        options.rate = RateArgument(values[2]);
+        options.rounding = RoundingArgument(values[3]);
+        options.style = StyleArgument(values[4]);
+        options.decimalSeparator = SeparatorArgument(values[5]);
+
+        std::string converted;
+        std::string_view text;
+        if (!AmountText(values[0], converted, text)) {
+            return nullptr;
+        }
+        // The GIL stays held: the calculation takes about a microsecond, less
+        // than a hand-over of the GIL to another thread and back, and a busy
+        // thread would keep it for up to the switch interval (5 ms) each time.
+        nds::Calculate(text, options, lastResult);
+        if (!lastResult.ok()) {
+            SetAmountError(lastResult.error);
+            return nullptr;
+        }
+        return NewResult(resultType, AmountOf(lastResult.gross), AmountOf(lastResult.net),
+                         AmountOf(lastResult.vat));
+    });
 }
 
-std::string AmountInWords(py::handle rubles, py::handle kopecks, py::handle style,
-                          py::handle separator) {
-    nds::MoneyAmount amount;
-    amount.Rubles = Int64Argument(rubles, "rubles");
-    amount.Kopecks = Int64Argument(kopecks, "kopecks");
-    const nds::Style lineStyle = StyleArgument(style);
-    const char decimalSeparator = SeparatorArgument(separator);
-    if (amount.Kopecks < -99 || amount.Kopecks > 99) {
-        throw py::value_error("kopecks must lie from -99 to 99, not " + Repr(kopecks));
+PyObject* AmountInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nargs,
+                                PyObject* kwnames) {
+    static const Parameters parameters = {
+        "amount_in_words",
+        amountInWordsNames,
+        4,
+        2,
+        1,
+        "; style and separator are keyword arguments: amount_in_words(1180, 0, "
+        "style='contract')"};
+    PyObject* values[4];
+    if (!ParseArguments(parameters, args, nargs, kwnames, values)) {
+        return nullptr;
     }
-    // -5.25 is (-5, -25): the words take the sign from either part, so
-    // (5, -25) would read as -5.25 and (-5, 25) is ambiguous.
-    if ((amount.Rubles > 0 && amount.Kopecks < 0) || (amount.Rubles < 0 && amount.Kopecks > 0)) {
-        throw py::value_error(
-            "kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (" + Repr(rubles) +
-            ", " + Repr(kopecks) + ")");
-    }
-    return nds::AmountInWords(amount, lineStyle, decimalSeparator);
+    return Guarded([&values]() -> PyObject* {
+        nds::MoneyAmount amount;
+        amount.Rubles = Int64Argument(values[0], "rubles");
+        amount.Kopecks = values[1] != nullptr ? Int64Argument(values[1], "kopecks") : 0;
+        const nds::Style lineStyle = StyleArgument(values[2]);
+        const char decimalSeparator = SeparatorArgument(values[3]);
+        if (amount.Kopecks < -99 || amount.Kopecks > 99) {
+            throw py::value_error("kopecks must lie from -99 to 99, not " +
+                                  std::to_string(amount.Kopecks));
+        }
+        // -5.25 is (-5, -25): the words take the sign from either part, so
+        // (5, -25) would read as -5.25 and (-5, 25) is ambiguous.
+        if ((amount.Rubles > 0 && amount.Kopecks < 0) ||
+            (amount.Rubles < 0 && amount.Kopecks > 0)) {
+            throw py::value_error(
+                "kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (" +
+                std::to_string(amount.Rubles) + ", " + std::to_string(amount.Kopecks) + ")");
+        }
+        return Text(nds::AmountInWords(amount, lineStyle, decimalSeparator));
+    });
 }
 
-py::str AmountRepr(const Amount& amount) {
-    return py::str("Amount(number={!r}, words={!r}, rubles={!r}, kopecks={!r})")
-        .format(amount.number, amount.words, amount.rubles, amount.kopecks);
-}
-
-py::str CalculationRepr(const Calculation& calculation) {
-    return py::str("Result(gross={}, net={}, vat={})")
-        .format(AmountRepr(calculation.gross), AmountRepr(calculation.net),
-                AmountRepr(calculation.vat));
+PyObject* NumberInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nargs,
+                                PyObject* kwnames) {
+    static const Parameters parameters = {"number_in_words", numberInWordsNames, 1, 1, 1, ""};
+    PyObject* values[1];
+    if (!ParseArguments(parameters, args, nargs, kwnames, values)) {
+        return nullptr;
+    }
+    return Guarded([&values]() -> PyObject* {
+        std::string words = nds::NumberInWords(Int64Argument(values[0], "n"));
+        // Every word comes with its space, for the library's own joining.
+        if (!words.empty() && words.back() == ' ') {
+            words.pop_back();
+        }
+        return Text(words);
+    });
 }
 
 // Defined in Python for a constructor with the kind and for pickling, which
@@ -393,61 +788,45 @@ class AmountError(ValueError):
         return (type(self), (str(self), self.kind))
 )";
 
-}  // namespace
+template <std::size_t N>
+void InternNames(PyObject* (&names)[N], std::initializer_list<const char*> texts) {
+    std::size_t i = 0;
+    for (const char* text : texts) {
+        names[i] = PyUnicode_InternFromString(text);
+        if (names[i] == nullptr) {
+            throw py::error_already_set();
+        }
+        ++i;
+    }
+}
 
-PYBIND11_MODULE(_nds, m) {
-    // Each docstring begins with the signature in the form that inspect and
-    // help() read, which names the parameters as they are called.
-    py::options options;
-    options.disable_function_signatures();
+PyTypeObject* NewType(PyType_Spec& spec) {
+    PyObject* type = PyType_FromSpec(&spec);
+    if (type == nullptr) {
+        throw py::error_already_set();
+    }
+    return reinterpret_cast<PyTypeObject*>(type);
+}
 
-    m.doc() = "The compiled half of the package nds; import nds instead.";
-    m.attr("__version__") = NDS_VERSION;
+PyCFunction Fast(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t, PyObject*)) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
+}
 
-    decimalType = py::object(py::module_::import("decimal").attr("Decimal")).release().ptr();
-
-    py::dict scope;
-    scope["__name__"] = "nds";
-    py::exec(AmountErrorSource, scope);
-    py::object amountError = scope["AmountError"];
-    amountErrorType = amountError.inc_ref().ptr();
-    m.attr("AmountError") = amountError;
-
-    py::class_<Amount>(m, "Amount",
-                       "One amount of a result: its figures, its words and its value.\n\n"
-                       "The kopecks carry the sign of the amount: -5,25 is rubles -5 and\n"
-                       "kopecks -25.")
-        .def_readonly("number", &Amount::number,
-                      "The figures: rubles, the separator, two kopeck digits (\"1180,00\").")
-        .def_readonly("words", &Amount::words, "The words line in the style of the calculation.")
-        .def_readonly("rubles", &Amount::rubles, "Whole rubles, truncated toward zero.")
-        .def_readonly("kopecks", &Amount::kopecks, "Kopecks, -99 to 99.")
-        .def(py::self == py::self)
-        .def("__repr__", &AmountRepr);
-
-    py::class_<Calculation>(m, "Result",
-                            "The three amounts of a sale, as calculate() returns them.")
-        .def_readonly("gross", &Calculation::gross, "The amount including VAT.")
-        .def_readonly("net", &Calculation::net, "The amount without VAT.")
-        .def_readonly("vat", &Calculation::vat, "The VAT.")
-        .def(py::self == py::self)
-        .def("__repr__", &CalculationRepr);
-
-    // Static: the function object keeps a pointer to it for the life of the
-    // process.
-    static PyMethodDef calculateDef = {
-        "calculate",
-        reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&CalculateFunction)),
-        METH_VARARGS | METH_KEYWORDS,
-        R"(calculate(amount, *, direction='gross', rate=18, rounding=None, style='plain', separator=',')
+// Static: each function object keeps a pointer to its entry for the life of
+// the process. Each docstring begins with the signature in the form that
+// inspect and help() read.
+PyMethodDef functionDefs[] = {
+    {"calculate", Fast(&CalculateFunction), METH_FASTCALL | METH_KEYWORDS,
+     R"(calculate(amount, *, direction='gross', rate=18, rounding=None, style='plain', separator=',')
 --
 
 Calculates the gross amount, the net amount and the VAT of a sale.
 
 amount is a str as a person types it ("1 180,50": spaces are ignored,
 "." and "," both separate the kopecks), an int, or a decimal.Decimal,
-which is read by its exact decimal value. A float raises TypeError: it
-has already lost its kopecks.
+which is read as its exact text (str(amount)) would be. A float raises
+TypeError: it has already lost its kopecks; so do a bool and NumPy's
+bools.
 
 direction: "gross" when the amount includes VAT, "net" when it does not.
 rate: the VAT rate, a whole number from 0 to 100.
@@ -463,13 +842,9 @@ separator: the decimal separator of the figures, one ASCII character.
 
 Returns a Result with the attributes gross, net and vat, each an Amount.
 Raises AmountError (a ValueError) for an amount that is no amount, and
-ValueError or TypeError for a bad option.)"};
-    m.add_object("calculate", py::reinterpret_steal<py::object>(PyCFunction_NewEx(
-                                  &calculateDef, nullptr, m.attr("__name__").ptr())));
-
-    m.def("amount_in_words", &AmountInWords, py::arg("rubles"), py::arg("kopecks") = 0,
-          py::kw_only(), py::arg("style") = "plain", py::arg("separator") = ",",
-          R"(amount_in_words(rubles, kopecks=0, *, style='plain', separator=',')
+ValueError or TypeError for a bad option.)"},
+    {"amount_in_words", Fast(&AmountInWordsFunction), METH_FASTCALL | METH_KEYWORDS,
+     R"(amount_in_words(rubles, kopecks=0, *, style='plain', separator=',')
 --
 
 Returns the words line of an amount of rubles and kopecks.
@@ -479,19 +854,49 @@ Returns the words line of an amount of rubles and kopecks.
 
 kopecks lie from -99 to 99 and carry the sign of the amount: -5,25 is
 amount_in_words(-5, -25), and -0,25 is amount_in_words(0, -25); mixed
-signs raise ValueError. style is "plain", "capital" or "contract"; the
-separator shows only in the figures of the contract style.)");
-
-    m.def("number_in_words", &NumberInWords, py::arg("n"),
-          R"(number_in_words(n)
+signs raise ValueError. style is "plain", "capital" or "contract", given
+by keyword; the separator shows only in the figures of the contract style.)"},
+    {"number_in_words", Fast(&NumberInWordsFunction), METH_FASTCALL | METH_KEYWORDS,
+     R"(number_in_words(n)
 --
 
 Returns the Russian cardinal words of an int from -2**63 to 2**63 - 1, in
 the masculine: number_in_words(21000) is "двадцать одна тысяча",
-number_in_words(-2) is "минус два", number_in_words(0) is "ноль".)");
+number_in_words(-2) is "минус два", number_in_words(0) is "ноль".)"},
+};
 
-    for (const char* name :
-         {"Amount", "Result", "calculate", "amount_in_words", "number_in_words"}) {
-        m.attr(name).attr("__module__") = "nds";
+}  // namespace
+
+PYBIND11_MODULE(_nds, m) {
+    m.doc() = "The compiled half of the package nds; import nds instead.";
+    m.attr("__version__") = NDS_VERSION;
+
+    decimalType = py::object(py::module_::import("decimal").attr("Decimal")).release().ptr();
+    boolLikeTypes = py::dict().release().ptr();
+    extendedLimit = py::eval("(2 ** 65 - 1) << 16319").release().ptr();
+
+    py::dict scope;
+    scope["__name__"] = "nds";
+    py::exec(AmountErrorSource, scope);
+    py::object amountError = scope["AmountError"];
+    amountErrorType = amountError.inc_ref().ptr();
+    m.attr("AmountError") = amountError;
+
+    amountType = NewType(amountSpec);
+    resultType = NewType(resultSpec);
+    m.add_object("Amount",
+                 py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(amountType)));
+    m.add_object("Result",
+                 py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(resultType)));
+
+    InternNames(calculateNames, {"amount", "direction", "rate", "rounding", "style", "separator"});
+    InternNames(amountInWordsNames, {"rubles", "kopecks", "style", "separator"});
+    InternNames(numberInWordsNames, {"n"});
+    for (PyMethodDef& def : functionDefs) {
+        PyObject* function = PyCFunction_NewEx(&def, nullptr, py::str("nds").ptr());
+        if (function == nullptr) {
+            throw py::error_already_set();
+        }
+        m.add_object(def.ml_name, py::reinterpret_steal<py::object>(function));
     }
 }

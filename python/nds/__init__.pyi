@@ -2,7 +2,14 @@ from decimal import Decimal
 from typing import Literal, final
 
 __version__: str
-__all__: list[str]
+__all__ = [
+    "Amount",
+    "AmountError",
+    "Result",
+    "amount_in_words",
+    "calculate",
+    "number_in_words",
+]
 
 _Kind = Literal["empty", "bad_format", "invalid_op", "overflow"]
 _Direction = Literal["gross", "net"]
@@ -15,6 +22,7 @@ class AmountError(ValueError):
 
 @final
 class Amount:
+    def __init__(self, number: str, words: str, rubles: int, kopecks: int) -> None: ...
     @property
     def number(self) -> str: ...
     @property
@@ -23,15 +31,20 @@ class Amount:
     def rubles(self) -> int: ...
     @property
     def kopecks(self) -> int: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 @final
 class Result:
+    def __init__(self, gross: Amount, net: Amount, vat: Amount) -> None: ...
     @property
     def gross(self) -> Amount: ...
     @property
     def net(self) -> Amount: ...
     @property
     def vat(self) -> Amount: ...
+    def __eq__(self, other: object) -> bool: ...
+    def __hash__(self) -> int: ...
 
 def calculate(
     amount: str | int | Decimal,

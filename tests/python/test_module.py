@@ -1,16 +1,20 @@
 """The Python package nds, through its public names."""
 
 import ast
+import copy
 import ctypes
 import ctypes.util
 import doctest
 import inspect
 import json
+import multiprocessing
 import os
 import pathlib
 import pickle
 import pydoc
+import subprocess
 import sys
+import textwrap
 from decimal import Decimal
 
 import pytest
@@ -67,36 +71,64 @@ def calculate_or_kind(amount, **options):
         return e.kind
 
 
-@pytest.mark.parametrize("rounding", ["calculator", "half-up"])
-def test_a_decimal_is_read_by_its_exact_value(rounding):
-    # As a double 0.00499999999999999999 is 0.005, which rounds up; the
-    # calculator rounding reads every amount as a double, the text too.
-    below_half = Decimal("0.00499999999999999999")
-    assert calculate_or_kind(below_half, rounding=rounding) == calculate_or_kind(
-        "0.00499999999999999999", rounding=rounding)
-    if rounding == "half-up":
-        assert calculate_or_kind(below_half, rounding=rounding) == "0,00"
-        assert calculate_or_kind(Decimal("0.005"), rounding=rounding) == "0,01"
-    for same in (Decimal("1.18E+3"), Decimal("11800E-1"), Decimal("1180.000")):
-        assert calculate_or_kind(same, rounding=rounding) == "1180,00"
-    # Exponents far beyond any positional text: a value below half a kopeck
-    # is zero, a huge one fails as the digits of a huge number do.
-    assert calculate_or_kind(Decimal("-1E-999999999"), rounding=rounding) == "0,00"
-    assert calculate_or_kind(Decimal("1E+999999999"), rounding=rounding) == calculate_or_kind(
-        "1" + "0" * 7000, rounding=rounding)
-    for not_a_number in (Decimal("NaN"), Decimal("-Infinity"), Decimal("sNaN")):
-        assert calculate_or_kind(not_a_number, rounding=rounding) == "bad_format"
+def outcome(amount, **options):
+    """Everything a call gives: the six texts and the values, or the error."""
+    try:
+        result = nds.calculate(amount, **options)
+    except nds.AmountError as e:
+        return (e.kind, str(e))
+    return repr(result)
+
+
+# Decimals whose texts the two readings treat differently (exponents, zeros
+# and values beyond both ranges, below half a kopeck or just at it), and the
+# values that are no numbers at all.
+DECIMAL_TEXTS = [
+    "1180", "1.18E+3", "11800E-1", "1180.000", "-5.255", "0.00499999999999999999", "0.005",
+    "-0", "0E-10", "-0E+400", "1E-5000", "-1E-999999999", "1e-4951", "1E+5000", "1E+999999999",
+    "1E+400", "1e4932", "1.2e4932", "9223372036854775807.99", "9223372036854775808",
+    "NaN", "-Infinity", "sNaN",
+]
 
 
 @pytest.mark.parametrize("rounding", ["calculator", "half-up"])
-def test_an_int_is_read_by_all_its_digits(rounding):
-    # Each a different failure in the calculator rounding: past 2**63
-    # rubles, past a double, past the extended format.
-    for digits in (20, 400, 5000):
-        huge = 7 * 10 ** (digits - 1)
-        text = "7" + "0" * (digits - 1)
-        assert calculate_or_kind(-huge, rounding=rounding) == calculate_or_kind(
-            "-" + text, rounding=rounding)
+def test_a_decimal_answers_as_its_exact_text(rounding):
+    for text in DECIMAL_TEXTS:
+        value = Decimal(text)
+        assert outcome(value, rounding=rounding) == outcome(str(value), rounding=rounding), text
+    # The text of the Decimal is its exact value, not a double's: below half
+    # a kopeck stays below it in the exact rounding.
+    assert calculate_or_kind(Decimal("0.00499999999999999999"), rounding="half-up") == "0,00"
+    assert calculate_or_kind(Decimal("0.005"), rounding="half-up") == "0,01"
+
+
+def exact_text(n):
+    # Through Decimal: str() of an int this long may be over the interpreter's limit.
+    return str(Decimal(n))
+
+
+# Past 2**63 rubles, past a double with its two roundings (to the extended
+# format first), past the extended range (halfway from its largest value,
+# (2**64 - 1) << 16320, to the next power of two), and on either side of the
+# length from which an int is not written out.
+EXTENDED_LIMIT = (2**65 - 1) << 16319
+HUGE_INTS = [
+    2**63 - 1, 2**63, 2**63 * 100, 10**300, 2**1024 - 2**970 - 2**958, 2**1024 - 2**970,
+    2**1100 - 1, 2**1100, 2**1101, 10**4000, 2**16383, 10**4932, EXTENDED_LIMIT - 1,
+    EXTENDED_LIMIT, 2**16384 - 1, 2**16384, 10**5000,
+]
+
+
+@pytest.mark.parametrize("rounding", ["calculator", "half-up"])
+def test_an_int_answers_as_its_digits_would(rounding):
+    kinds = set()
+    for n in HUGE_INTS:
+        for value in (n, -n):
+            expected = outcome(exact_text(value), rounding=rounding)
+            assert outcome(value, rounding=rounding) == expected, value
+            kinds.add(expected[0])
+    # The table reaches each way to fail.
+    assert {"invalid_op", "bad_format"} <= kinds
     limit = sys.get_int_max_str_digits()
     sys.set_int_max_str_digits(640)
     try:
@@ -107,6 +139,27 @@ def test_an_int_is_read_by_all_its_digits(rounding):
         sys.set_int_max_str_digits(limit)
 
 
+def test_a_huge_int_is_refused_without_writing_its_digits():
+    # Writing the three million digits of 2**10**7 in decimal would take
+    # minutes, quadratic in the length. The child gets a CPU limit ten
+    # thousand times what the answer takes: SIGXCPU ends it if the int was
+    # written out, where without it the suite would hang.
+    child = textwrap.dedent("""
+        import resource, nds
+        resource.setrlimit(resource.RLIMIT_CPU, (10, 10))
+        for n in (1 << 10**7, -(1 << 10**7), (1 << 10**7) - 1):
+            for rounding in ("calculator", "half-up"):
+                try:
+                    nds.calculate(n, rounding=rounding)
+                except nds.AmountError as e:
+                    print(e.kind)
+    """)
+    run = subprocess.run([sys.executable, "-c", child], capture_output=True, text=True)
+    assert run.returncode == 0, (run.returncode, run.stderr)
+    # As the text "1" and three million zeros would.
+    assert run.stdout.split() == ["bad_format"] * 6
+
+
 @pytest.mark.parametrize("amount", [6.25, 1180.0, True, None, b"1180", ["1180"]],
                          ids=repr)
 def test_other_amount_types_are_refused(amount):
@@ -114,6 +167,19 @@ def test_other_amount_types_are_refused(amount):
         nds.calculate(amount)
     if isinstance(amount, float):
         assert "float" in str(error.value) and "Decimal" in str(error.value)
+
+
+def test_numpy_bools_are_refused_where_an_int_is_taken():
+    numpy = pytest.importorskip("numpy")
+    # NumPy's own ints are taken, as any int with __index__ is.
+    assert nds.calculate(numpy.int64(1180)).vat.number == "180,00"
+    assert nds.calculate("1180", rate=numpy.int16(20)).vat.number == "196,67"
+    for value in (numpy.bool_(True), numpy.bool_(False), numpy.array([True])[0]):
+        calls = [lambda: nds.calculate(value), lambda: nds.calculate("1180", rate=value),
+                 lambda: nds.amount_in_words(value), lambda: nds.number_in_words(value)]
+        for call in calls:
+            with pytest.raises(TypeError, match="bool"):
+                call()
 
 
 @pytest.mark.parametrize("amount,options,kind", [
@@ -209,6 +275,52 @@ def test_results_print_compare_and_stay_as_calculated():
         result.gross.rubles = 0
 
 
+def test_results_copy_pickle_and_stay_equal():
+    result = nds.calculate("1 000,5", direction="net", rate=20, style="contract")
+    copies = [copy.copy(result), copy.deepcopy(result)]
+    copies += [pickle.loads(pickle.dumps(result, protocol=p))
+               for p in range(pickle.HIGHEST_PROTOCOL + 1)]
+    for same in copies:
+        assert type(same) is nds.Result and type(same.vat) is nds.Amount
+        assert same == result and hash(same) == hash(result)
+        assert repr(same) == repr(result)
+    amount = result.gross
+    assert pickle.loads(pickle.dumps(amount, protocol=0)) == amount
+    assert {result, *copies} == {result}
+    # Equal only to what has every field equal.
+    other = nds.calculate("1 000,5", direction="net", rate=20)
+    assert other != result and other.gross.number == result.gross.number
+    assert other.gross != result.gross and other.gross != result.gross.number
+
+
+def test_results_come_back_from_worker_processes():
+    amounts = ["1180", "-5,25", "0.09", "7900000000000000000"]
+    with multiprocessing.get_context("spawn").Pool(2) as pool:
+        assert pool.map(nds.calculate, amounts) == [nds.calculate(a) for a in amounts]
+        # The failures too, with their kind.
+        with pytest.raises(nds.AmountError) as error:
+            pool.map(nds.calculate, ["1", "12,3,4"])
+    assert error.value.kind == "bad_format"
+
+
+@pytest.mark.parametrize("args,error", [
+    (("1", "2", 3.0, 4), TypeError),
+    (("1", "2", 3), TypeError),
+    ((b"1", "2", 3, 4), TypeError),
+    (("1", "2", 3, 2**63), OverflowError),
+    (("1", "2", 3, 100), ValueError),
+    (("1", "2", -3, 5), ValueError),
+], ids=repr)
+def test_amounts_are_built_only_from_their_fields(args, error):
+    with pytest.raises(error):
+        nds.Amount(*args)
+    assert nds.Amount("-0,25", "минус ноль рублей 25 копеек", 0, -25).kopecks == -25
+    amount = nds.calculate("1").gross
+    with pytest.raises(TypeError):
+        nds.Result(amount, amount, "1,00")
+    assert nds.Result(amount, amount, amount).vat is amount
+
+
 @pytest.mark.parametrize("rubles,kopecks,options,words", [
     (1180, 0, {"style": "capital"}, "Одна тысяча сто восемьдесят рублей 00 копеек"),
     (1180, 5, {}, "одна тысяча сто восемьдесят рублей 05 копеек"),
@@ -236,6 +348,26 @@ def test_amount_in_words(rubles, kopecks, options, words):
 def test_amount_in_words_refuses(args, options, error):
     with pytest.raises(error):
         nds.amount_in_words(*args, **options)
+
+
+@pytest.mark.parametrize("call,says", [
+    # The style by position: the message names it as a keyword.
+    (lambda: nds.amount_in_words(1, 0, "plain"),
+     "amount_in_words() takes at most 2 positional arguments but 3 were given; "
+     "style and separator are keyword arguments"),
+    (lambda: nds.amount_in_words(), "amount_in_words() missing required argument 'rubles'"),
+    (lambda: nds.amount_in_words(1, rubles=2), "multiple values for argument 'rubles'"),
+    (lambda: nds.amount_in_words(1, Style="plain"), "unexpected keyword argument 'Style'"),
+    (lambda: nds.calculate("1", "net"),
+     "calculate() takes 1 positional argument but 2 were given; the options are keyword"),
+    (lambda: nds.calculate(rate=20), "calculate() missing required argument 'amount'"),
+    (lambda: nds.number_in_words(1, 2), "number_in_words() takes 1 positional argument but 2"),
+], ids=lambda v: v if isinstance(v, str) else "")
+def test_arguments_that_do_not_fit_are_explained(call, says):
+    with pytest.raises(TypeError) as error:
+        call()
+    assert says in str(error.value)
+    assert "incompatible function arguments" not in str(error.value)
 
 
 @pytest.mark.parametrize("n,words", [
