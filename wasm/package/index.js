@@ -77,11 +77,21 @@ const encoder = new TextEncoder();
 // Texts come out of the module as UTF-16, which JavaScript's strings are:
 // one decoding for all six texts of a result costs less than decoding one
 // of them from UTF-8.
+// Node's Buffer makes a string of UTF-16 by a copy, where its TextDecoder
+// takes four times as long; a browser has TextDecoder only (a bundler's
+// Buffer shim, if any, is not Node's, and is left alone).
 const utf16 = new TextDecoder("utf-16le");
+const nodeBuffer =
+    typeof globalThis.process?.versions?.node === "string" && typeof globalThis.Buffer?.from === "function"
+        ? globalThis.Buffer.from(wasm.memory.buffer)
+        : undefined;
 const textsAddress = wasm.ndsjs_texts();
 const textEnds = new Uint32Array(wasm.memory.buffer, wasm.ndsjs_text_ends(), 6);
 function textsOf(units) {
-    return utf16.decode(heap.subarray(textsAddress, textsAddress + 2 * units));
+    const end = textsAddress + 2 * units;
+    return nodeBuffer !== undefined
+        ? nodeBuffer.toString("utf16le", textsAddress, end)
+        : utf16.decode(heap.subarray(textsAddress, end));
 }
 
 // The option words and rules are the library's, read once.
