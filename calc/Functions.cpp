@@ -33,13 +33,14 @@ std::string Quoted(const Value& value) {
     return number;
 }
 
-// An option given by one of the library's words. A number is never one: a
-// blank cell reaches the add-in as 0, and is refused here rather than taken
-// for a choice.
+// An option given by one of the library's words. Calc hands an add-in a
+// blank cell as the number 0, which no word can be mistaken for, so 0 is the
+// default too; any other number is refused.
 template <typename Enum>
 Enum WordOption(const Value& value, Enum fallback, const char* name,
                 std::optional<Enum> (*parse)(std::string_view), std::string_view words) {
-    if (IsDefault(value)) {
+    const auto* number = std::get_if<double>(&value);
+    if (IsDefault(value) || (number != nullptr && *number == 0.0)) {
         return fallback;
     }
     if (const auto* text = std::get_if<std::string_view>(&value)) {
@@ -52,8 +53,9 @@ Enum WordOption(const Value& value, Enum fallback, const char* name,
 }
 
 // The rate: a whole percent from 0 to 100, as a number or as a text of
-// digits. Checked before the conversion to int, which is undefined for a
-// double out of the int's range.
+// digits. A blank cell is the number 0 here, and so the rate 0: the add-in
+// cannot tell it from a 0 that was typed. Checked before the conversion to
+// int, which is undefined for a double out of the int's range.
 int RateOption(const Value& value) {
     if (IsDefault(value)) {
         return StandardVatRate;

@@ -1,0 +1,463 @@
+#!/usr/bin/env python3
+"""The add-in nds.oxt in a real, headless LibreOffice Calc.
+
+    calc_test.py OXT CASES_JSON XCU IDL SOFFICE UNOPKG
+
+Installs OXT with unopkg into a private user profile in a temporary folder,
+writes a spreadsheet whose formulas call every function with every option
+and every kind of failure, over the shared table CASES_JSON with each
+amount both as a number and as a text, and has soffice recalculate it into
+CSV. The sheet is also saved as .ods and as .xlsx, and those are opened and
+recalculated again: their formulas must be the add-in's and give the same
+values. The profile and every file are removed again, and soffice is killed
+whatever happens.
+
+As root, unopkg refuses to install into a user's profile, so then unopkg
+and soffice run as the user nobody.
+
+XCU and IDL, the sources of the functions' descriptions and of their
+interface, are checked against each other: a parameter that the two spell
+differently shows as "###" in the Function Wizard.
+"""
+
+import csv
+import json
+import os
+import pwd
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ET
+import zipfile
+from xml.sax.saxutils import escape, quoteattr
+
+SERVICE = "ru.nds.calc.Nds"
+# A start of soffice takes a few seconds, a conversion of the sheet about
+# as much; this bounds a hang, not a slow machine.
+TIMEOUT = 240
+# UTF-8, "," between fields, values as they are (not as shown), en-US.
+CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false"
+
+
+class Omitted:
+    """An argument left out between two semicolons: NDSVAT(A1;;"net")."""
+
+
+OMITTED = Omitted()
+
+
+class Ref:
+    """A reference to a cell of the row's amount column, or to its blank one."""
+
+    def __init__(self, column):
+        self.column = column
+
+
+AMOUNT = Ref("B")
+BLANK = Ref("E")
+
+
+def formula(function, *args):
+    """The ODF text of a call of one of the add-in's functions. Trailing
+    Nones are left out altogether; OMITTED, and a None before a given
+    argument, leave their place empty."""
+    args = list(args)
+    while args and args[-1] is None:
+        args.pop()
+    parts = []
+    for arg in args:
+        if arg is None or isinstance(arg, Omitted):
+            parts.append("")
+        elif isinstance(arg, Ref):
+            parts.append("[.%s{row}]" % arg.column)
+        elif isinstance(arg, str):
+            parts.append('"%s"' % arg.replace('"', '""'))
+        elif isinstance(arg, tuple):  # a nested call
+            parts.append(arg[0])
+        else:
+            parts.append(repr(arg))
+    return ("%s.%s(%s)" % (SERVICE, function, ";".join(parts)),)
+
+
+class Sheet:
+    def __init__(self):
+        self.rows = []  # (name, amount cell value, formula, expected)
+
+    def add(self, name, amount, call, expected):
+        self.rows.append((name, amount, call[0], expected))
+
+    def fods(self):
+        out = [
+            '<?xml version="1.0" encoding="UTF-8"?>\n'
+            '<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
+            ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
+            ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
+            ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2"'
+            ' office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.spreadsheet">\n'
+            '<office:body><office:spreadsheet><table:table table:name="nds">\n'
+        ]
+        for index, (name, amount, text, expected) in enumerate(self.rows):
+            row = index + 1
+            cells = [text_cell(name)]
+            if amount is None:
+                cells.append("<table:table-cell/>")
+            elif isinstance(amount, str):
+                cells.append(text_cell(amount))
+            else:
+                cells.append(
+                    '<table:table-cell office:value-type="float" office:value="%r"/>' % amount)
+            cells.append("<table:table-cell table:formula=%s/>"
+                         % quoteattr("of:=" + text.format(row=row)))
+            cells.append(text_cell(expected))
+            cells.append("<table:table-cell/>")  # column E stays blank
+            out.append("<table:table-row>%s</table:table-row>\n" % "".join(cells))
+        out.append("</table:table></office:spreadsheet></office:body></office:document>\n")
+        return "".join(out)
+
+
+def text_cell(text):
+    return ('<table:table-cell office:value-type="string"><text:p>%s</text:p></table:table-cell>'
+            % escape(text))
+
+
+def figures(text):
+    return float(text.replace(",", "."))
+
+
+def build_sheet(cases):
+    sheet = Sheet()
+    for case in cases:
+        rate, rounding, style = case["rate"], case["rounding"], case["style"]
+        gross = case["direction"] == "gross"
+        entered, derived = ("gross", "net") if gross else ("net", "gross")
+        other = "ndsNet" if gross else "ndsGross"
+        for form in ("number", "text"):
+            # The number form leaves every default out, the text form spells
+            # it or passes an empty text, so that both ways are read as the
+            # default.
+            if form == "number":
+                amount = float(case["input"])
+                rate_arg = None if rate == 18 else rate
+                rounding_arg = OMITTED if rounding is None else rounding
+                style_arg = None if style == "plain" else style
+                direction_arg = OMITTED if gross else "net"
+            else:
+                amount = case["input"]
+                rate_arg = str(rate)
+                rounding_arg = "" if rounding is None else rounding
+                style_arg = style
+                direction_arg = case["direction"]
+            name = "%s/%s" % (case["name"], form)
+            vat = formula("ndsVat", AMOUNT, rate_arg, direction_arg, rounding_arg)
+            third = formula(other, AMOUNT, rate_arg, rounding_arg)
+            sheet.add(name + "/vat", amount, vat, case["vat"][0])
+            sheet.add(name + "/" + derived, amount, third, case[derived][0])
+            sheet.add(name + "/words", amount, formula("ndsWords", AMOUNT, style_arg),
+                      case[entered][1])
+            # The results are numbers, which NDSWORDS reads back exactly.
+            sheet.add(name + "/vat_words", amount, formula("ndsWords", vat, style_arg),
+                      case["vat"][1])
+            sheet.add(name + "/%s_words" % derived, amount, formula("ndsWords", third, style_arg),
+                      case[derived][1])
+
+    # A number is read as its shortest text: the double of 2.675 is
+    # 2.67499999999999982..., which half-up would round down, and 17
+    # digits would show; "0.1+0.2" is 0.30000000000000004.
+    words = "два рубля 68 копеек"
+    sheet.add("shortest/typed", 2.675, formula("ndsWords", AMOUNT), words)
+    sheet.add("shortest/text", "2,675", formula("ndsWords", AMOUNT), words)
+    sheet.add("shortest/literal", None, formula("ndsWords", 1.005), "один рубль 01 копейка")
+    sheet.add("shortest/computed", None, ("%s.ndsWords(0.1+0.2)" % SERVICE,),
+              "ноль рублей 30 копеек")
+    sheet.add("shortest/vat", 1180.1, formula("ndsVat", AMOUNT), "180,02")
+    # The window's grammar for texts: spaces, either separator, exponent.
+    sheet.add("text/spaces", " 1 180,50 ", formula("ndsNet", AMOUNT), "1000,42")
+    sheet.add("text/exponent", "1.18e3", formula("ndsNet", AMOUNT), "1000,00")
+    sheet.add("text/negative", "-1180", formula("ndsVat", AMOUNT), "-180,00")
+    # Options: the rate as a text, the blank cell, the empty text.
+    sheet.add("rate/text", 1220, formula("ndsVat", AMOUNT, "22"), "220,00")
+    sheet.add("rate/zero", 1180, formula("ndsVat", AMOUNT, 0), "0,00")
+    sheet.add("rate/hundred", 200, formula("ndsNet", AMOUNT, 100), "100,00")
+    sheet.add("style/blank_cell", 5, formula("ndsWords", AMOUNT, BLANK), "пять рублей 00 копеек")
+    sheet.add("style/empty_text", 5, formula("ndsWords", AMOUNT, ""), "пять рублей 00 копеек")
+    sheet.add("direction/blank_cell", 1180, formula("ndsVat", AMOUNT, 18, BLANK), "180,00")
+    # A blank cell reaches the add-in as the number 0, which for the rate
+    # is a rate.
+    sheet.add("rate/blank_cell", 1180, formula("ndsVat", AMOUNT, BLANK), "0,00")
+    sheet.add("amount/blank_cell", None, formula("ndsWords", AMOUNT), "ноль рублей 00 копеек")
+
+    # Failures: a bad amount is #VALUE!, a bad option Err:502.
+    bad_amounts = [
+        ("not_a_number", "abc"),
+        ("empty_text", ""),
+        ("spaces_only", "   "),
+        ("two_separators", "1,2.3"),
+        ("invalid_op", "9223372036854775808"),
+        ("overflow", "1e400"),
+    ]
+    for name, amount in bad_amounts:
+        for function in ("ndsWords", "ndsVat", "ndsNet", "ndsGross"):
+            # An empty text cell does not survive .xlsx; an empty text in
+            # the formula does.
+            argument = amount if amount == "" else AMOUNT
+            sheet.add("bad_amount/%s/%s" % (name, function), amount,
+                      formula(function, argument), "#VALUE!")
+    sheet.add("bad_amount/omitted", None, ("%s.ndsWords()" % SERVICE,), "#VALUE!")
+    sheet.add("bad_amount/huge_number", 1e300, formula("ndsGross", AMOUNT), "#VALUE!")
+    bad_options = [
+        ("style/capitalised", formula("ndsWords", AMOUNT, "Plain")),
+        ("style/number", formula("ndsWords", AMOUNT, 1)),
+        ("direction/russian", formula("ndsVat", AMOUNT, 18, "брутто")),
+        ("direction/number", formula("ndsVat", AMOUNT, 18, 1)),
+        ("rounding/underscore", formula("ndsVat", AMOUNT, 18, "gross", "half_up")),
+        ("rounding/net", formula("ndsNet", AMOUNT, 18, "up")),
+        ("rounding/gross", formula("ndsGross", AMOUNT, 18, "calc")),
+        ("rate/above_100", formula("ndsVat", AMOUNT, 101)),
+        ("rate/negative", formula("ndsNet", AMOUNT, -1)),
+        ("rate/fraction", formula("ndsGross", AMOUNT, 18.5)),
+        ("rate/text_fraction", formula("ndsVat", AMOUNT, "18.5")),
+        ("rate/text_word", formula("ndsVat", AMOUNT, "abc")),
+        ("amount/range", ("%s.ndsWords([.B1:.B2])" % SERVICE,)),
+    ]
+    for name, call in bad_options:
+        sheet.add("bad_option/" + name, 1180, call, "Err:502")
+    return sheet
+
+
+def check_descriptions(xcu_path, idl_path):
+    """Every method and parameter of XNds has an English and a Russian
+    name and description in CalcAddIns.xcu, under its own spelling."""
+    idl = open(idl_path, encoding="utf-8").read()
+    methods = {}
+    for match in re.finditer(r"\b(?:string|double)\s+(\w+)\s*\(([^)]*)\)", idl):
+        methods[match.group(1)] = re.findall(r"\[in\]\s+any\s+(\w+)", match.group(2))
+    oor = "{http://openoffice.org/2001/registry}"
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+
+    def node(parent, name):
+        for child in parent.findall("node"):
+            if child.get(oor + "name") == name:
+                return child
+        return None
+
+    def localised(element, prop):
+        for child in element.findall("prop"):
+            if child.get(oor + "name") == prop:
+                return {v.get(lang): (v.text or "").strip() for v in child.findall("value")}
+        return {}
+
+    failures = []
+    root = ET.parse(xcu_path).getroot()
+    functions = node(node(node(root, "AddInInfo"), SERVICE), "AddInFunctions")
+    described = {child.get(oor + "name") for child in functions.findall("node")}
+    if described != set(methods):
+        failures.append("CalcAddIns.xcu describes %s, XNds.idl has %s"
+                        % (sorted(described), sorted(methods)))
+    for method, parameters in methods.items():
+        function = node(functions, method)
+        if function is None:
+            continue
+        entries = [(method, function)]
+        described = [child.get(oor + "name") for child in node(function, "Parameters")]
+        if described != parameters:
+            failures.append("%s: CalcAddIns.xcu has the parameters %s, XNds.idl %s"
+                            % (method, described, parameters))
+        entries += [("%s.%s" % (method, p), node(node(function, "Parameters"), p))
+                    for p in parameters]
+        for name, element in entries:
+            if element is None:
+                continue
+            for prop in ("DisplayName", "Description"):
+                values = localised(element, prop)
+                for language in ("en", "ru"):
+                    if not values.get(language):
+                        failures.append("%s: no %s %s" % (name, language, prop))
+    return failures
+
+
+class Office:
+    """unopkg and soffice with a private profile in work, each run in a
+    process group of its own that is killed when it ends or times out."""
+
+    def __init__(self, work, soffice, unopkg):
+        self.work = work
+        self.soffice = soffice
+        self.unopkg = unopkg
+        self.profile = "file://" + os.path.join(work, "profile")
+        self.prefix = []
+        self.env = dict(os.environ, HOME=work, TMPDIR=os.path.join(work, "tmp"), LANG="C.UTF-8",
+                        LC_ALL="C.UTF-8")
+        self.env.pop("DISPLAY", None)
+        self.out = os.path.join(work, "out")
+        for path in (self.env["TMPDIR"], self.out):
+            os.makedirs(path)
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            for path in (work, self.env["TMPDIR"], self.out):
+                os.chown(path, nobody.pw_uid, nobody.pw_gid)
+            self.prefix = ["runuser", "-u", "nobody", "--"]
+
+    def run(self, *command):
+        full = self.prefix + ["env", "HOME=" + self.env["HOME"]] + list(command) + [
+            "-env:UserInstallation=" + self.profile]
+        process = subprocess.Popen(full, env=self.env, stdout=subprocess.PIPE,
+                                   stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            output, _ = process.communicate(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            output = b"(timed out)"
+        finally:
+            # soffice leaves a child behind on some failures: the whole group.
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            process.wait()
+        text = output.decode("utf-8", "replace")
+        if process.returncode != 0:
+            raise RuntimeError("%s failed (%s):\n%s" % (command[0], process.returncode, text))
+        return text
+
+    def convert(self, target, *files):
+        """Converts files into the folder out, which it returns; soffice
+        exits 0 even when it writes nothing, so each result is looked for."""
+        self.run(self.soffice, "--headless", "--norestore", "--convert-to", target, "--outdir",
+                 self.out, *files)
+        extension = target.split(":")[0]
+        for file in files:
+            name = os.path.splitext(os.path.basename(file))[0] + "." + extension
+            if not os.path.exists(os.path.join(self.out, name)):
+                raise RuntimeError("soffice wrote no %s" % name)
+        return self.out
+
+
+def always_recalculate(profile_dir):
+    """Sets the profile to recalculate every file on loading: Calc would
+    otherwise show the values cached in an .xlsx, and the round trip would
+    test nothing."""
+    path = os.path.join(profile_dir, "user", "registrymodifications.xcu")
+    items = "".join(
+        '<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="%s"'
+        ' oor:op="fuse"><value>0</value></prop></item>\n' % name
+        for name in ("OOXMLRecalcMode", "ODFRecalcMode"))
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if "</oor:items>" not in text:
+        raise RuntimeError("unexpected %s" % path)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text.replace("</oor:items>", items + "</oor:items>"))
+
+
+def read_csv(path):
+    with open(path, encoding="utf-8", newline="") as f:
+        return list(csv.reader(f))
+
+
+def compare(sheet, rows, what):
+    failures = []
+    if len(rows) != len(sheet.rows):
+        return ["%s: %d rows, expected %d" % (what, len(rows), len(sheet.rows))]
+    for (name, _, _, expected), row in zip(sheet.rows, rows):
+        got = row[2] if len(row) > 2 else ""
+        if expected.startswith("#") or expected.startswith("Err:"):
+            ok = got == expected
+        elif re.fullmatch(r"-?\d+,\d\d", expected):
+            try:
+                ok = float(got) == figures(expected)
+            except ValueError:
+                ok = False
+        else:
+            ok = got == expected
+        if not ok:
+            failures.append("%s: %s gave %r, expected %r" % (what, name, got, expected))
+    return failures
+
+
+def normalised(odf_formula):
+    """A formula of the sheet as Calc writes it into .xlsx: A1 references,
+    "," between the arguments, the function's name in capitals."""
+    text = odf_formula[len("of:="):] if odf_formula.startswith("of:=") else odf_formula
+    text = re.sub(r"\[\.([A-Z]+\d+)(?::\.([A-Z]+\d+))?\]",
+                  lambda m: m.group(1) + (":" + m.group(2) if m.group(2) else ""), text)
+    return text.replace(";", ",").upper()
+
+
+def saved_formulas(path):
+    """The formulas of column C of an .ods or .xlsx file, row by row."""
+    with zipfile.ZipFile(path) as archive:
+        if path.endswith(".ods"):
+            root = ET.fromstring(archive.read("content.xml"))
+            ns = "{urn:oasis:names:tc:opendocument:xmlns:table:1.0}"
+            result = []
+            for row in root.iter(ns + "table-row"):
+                cells = row.findall(ns + "table-cell")
+                result.append(cells[2].get(ns + "formula", "") if len(cells) > 2 else "")
+            return [normalised(f) for f in result]
+        root = ET.fromstring(archive.read("xl/worksheets/sheet1.xml"))
+        ns = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+        result = {}
+        for cell in root.iter(ns + "c"):
+            match = re.fullmatch(r"C(\d+)", cell.get("r"))
+            f = cell.find(ns + "f")
+            if match and f is not None:
+                result[int(match.group(1))] = (f.text or "").upper()
+        return [result.get(row, "") for row in range(1, max(result, default=0) + 1)]
+
+
+def main():
+    oxt, cases_path, xcu, idl, soffice, unopkg = sys.argv[1:7]
+    if os.environ.get("NDS_CALC_SANITIZED") == "1":
+        print("skipped: the office cannot load a component built with the sanitizers")
+        return 77
+    failures = check_descriptions(xcu, idl)
+    with open(cases_path, encoding="utf-8") as f:
+        sheet = build_sheet(json.load(f)["cases"])
+
+    work = tempfile.mkdtemp(prefix="nds-calc-")
+    try:
+        office = Office(work, soffice, unopkg)
+        shutil.copy(oxt, os.path.join(work, "nds.oxt"))
+        fixture = os.path.join(work, "fixture.fods")
+        with open(fixture, "w", encoding="utf-8") as f:
+            f.write(sheet.fods())
+        for path in (fixture, os.path.join(work, "nds.oxt")):
+            os.chmod(path, 0o644)
+
+        office.run(office.unopkg, "add", "--suppress-license", os.path.join(work, "nds.oxt"))
+        always_recalculate(os.path.join(work, "profile"))
+
+        out = office.convert("ods", fixture)
+        os.rename(os.path.join(out, "fixture.ods"), os.path.join(work, "saved.ods"))
+        office.convert("xlsx", fixture)
+        os.rename(os.path.join(out, "fixture.xlsx"), os.path.join(work, "excel.xlsx"))
+        office.convert(CSV_FILTER, fixture, os.path.join(work, "saved.ods"),
+                       os.path.join(work, "excel.xlsx"))
+
+        failures += compare(sheet, read_csv(os.path.join(out, "fixture.csv")), "fods")
+        expected_formulas = [normalised(text.format(row=i + 1))
+                             for i, (_, _, text, _) in enumerate(sheet.rows)]
+        for saved, what in (("saved.ods", "ods"), ("excel.xlsx", "xlsx")):
+            failures += compare(sheet, read_csv(os.path.join(out, saved.split(".")[0] + ".csv")),
+                                what)
+            formulas = saved_formulas(os.path.join(work, saved))
+            for (name, _, _, _), want, got in zip(sheet.rows, expected_formulas, formulas):
+                if got != want:
+                    failures.append("%s: %s saved as %r, expected %r" % (what, name, got, want))
+            if len(formulas) != len(expected_formulas):
+                failures.append("%s: %d formulas saved, expected %d"
+                                % (what, len(formulas), len(expected_formulas)))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+    for failure in failures:
+        print(failure)
+    checked = len(sheet.rows)
+    print("%d cells in each of fods, ods and xlsx: %d failures" % (checked, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
