@@ -26,6 +26,7 @@ extern "C" {
 #include "postgres.h"
 
 #include "access/htup_details.h"
+#include "catalog/namespace.h"
 #include "fmgr.h"
 #include "funcapi.h"
 #include "mb/pg_wchar.h"
@@ -103,24 +104,77 @@ Outcome RunWords(std::string_view amount, nds::Style style) noexcept {
 
 // --- The server side: no object with a destructor from here on ------------------
 
-// The library writes UTF-8; a database in another encoding (WIN1251, KOI8-R)
-// gets its own bytes, and one that cannot hold Cyrillic refuses them with the
-// server's conversion error instead of storing mojibake.
-const char* ToServerEncoding(const char* utf8, std::size_t size) {
-    if (GetDatabaseEncoding() == PG_UTF8) {
+// The library writes UTF-8; the server keeps text in the database's
+// encoding. Returns the text converted, or null where the encoding has no
+// form for some character of it, without raising the conversion's error.
+// utf8 ends in a NUL, as does the text returned.
+const char* TryServerEncoding(const char* utf8, std::size_t size) {
+    const int database = GetDatabaseEncoding();
+    // SQL_ASCII converts nothing: the bytes are stored as they come.
+    if (database == PG_UTF8 || database == PG_SQL_ASCII) {
         return utf8;
     }
-    return pg_any_to_server(utf8, static_cast<int>(size), PG_UTF8);
+    const Oid proc = FindDefaultConversionProc(PG_UTF8, database);
+    if (!OidIsValid(proc)) {
+        return nullptr;
+    }
+    // The words are a few hundred bytes, the messages fewer.
+    const int length = static_cast<int>(size);
+    const int capacity = length * MAX_CONVERSION_GROWTH + 1;
+    auto* converted = static_cast<unsigned char*>(palloc(static_cast<Size>(capacity)));
+    auto* source = reinterpret_cast<unsigned char*>(const_cast<char*>(utf8));
+    if (pg_do_encoding_conversion_buf(proc, PG_UTF8, database, source, length, converted, capacity,
+                                      true) != length) {
+        pfree(converted);
+        return nullptr;
+    }
+    return reinterpret_cast<const char*>(converted);
+}
+
+// Whether the database's encoding holds the no-break space of the contract
+// style: WIN1251, KOI8-R and ISO-8859-5 do, the EUC encodings (which have
+// Cyrillic) do not. Asked once: a backend's database never changes.
+bool HoldsNoBreakSpace() {
+    static int holds = -1;
+    if (holds < 0) {
+        holds = TryServerEncoding("\xC2\xA0", 2) != nullptr ? 1 : 0;
+    }
+    return holds == 1;
+}
+
+// The calculator's messages for a bad amount are Russian, and a database
+// without Cyrillic (LATIN1) cannot show them: its
+// conversion error would replace the documented SQLSTATE with 22P05. Such a
+// database gets the message in English, under the same SQLSTATE.
+const char* EnglishMessage(nds::Error error) {
+    switch (error) {
+        case nds::Error::Empty:
+            return "enter a number";
+        case nds::Error::BadFormat:
+            return "invalid format of the input data";
+        case nds::Error::InvalidOp:
+        case nds::Error::Overflow:
+        case nds::Error::None:
+            break;
+    }
+    // The calculator's own messages for these are English already.
+    return nds::Message(error).data();
 }
 
 [[noreturn]] void ReportFailure(Outcome outcome) {
     if (outcome == Outcome::Failed) {
         const bool range =
             result.error == nds::Error::InvalidOp || result.error == nds::Error::Overflow;
-        const char* message = ToServerEncoding(result.message.c_str(), result.message.size());
-        ereport(ERROR, (errcode(range ? ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE
-                                      : ERRCODE_INVALID_TEXT_REPRESENTATION),
-                        errmsg("%s", message)));
+        const int code =
+            range ? ERRCODE_NUMERIC_VALUE_OUT_OF_RANGE : ERRCODE_INVALID_TEXT_REPRESENTATION;
+        const char* message = TryServerEncoding(result.message.c_str(), result.message.size());
+        if (message != nullptr) {
+            ereport(ERROR, (errcode(code), errmsg("%s", message)));
+        }
+        ereport(ERROR, (errcode(code), errmsg("%s", EnglishMessage(result.error)),
+                        errdetail("The calculator's message is Russian, which the database "
+                                  "encoding %s cannot hold.",
+                                  GetDatabaseEncodingName())));
     }
     if (outcome == Outcome::OutOfMemory) {
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
@@ -215,12 +269,48 @@ Datum NumericOf(const nds::AmountTexts& texts) {
                                Int32GetDatum(-1));
 }
 
+// The words in the database's encoding. Where it has no no-break space the
+// contract style's groups of digits are parted by plain spaces. Where it has
+// no Cyrillic (LATIN1) the words cannot be stored, and the server's
+// conversion error says so; never mojibake.
 text* TextOf(const nds::AmountTexts& texts) {
     const std::string& words = texts.words;
-    const char* converted = ToServerEncoding(words.data(), words.size());
-    return converted == words.data()
-               ? cstring_to_text_with_len(words.data(), static_cast<int>(words.size()))
-               : cstring_to_text(converted);
+    const int database = GetDatabaseEncoding();
+    if (database == PG_UTF8 || database == PG_SQL_ASCII) {
+        return cstring_to_text_with_len(words.data(), static_cast<int>(words.size()));
+    }
+    const char* utf8 = words.c_str();
+    std::size_t size = words.size();
+    if (!HoldsNoBreakSpace()) {
+        auto* spaced = static_cast<char*>(palloc(size + 1));
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (words[i] == '\xC2' && i + 1 < size && words[i + 1] == '\xA0') {
+                spaced[out++] = ' ';
+                ++i;
+            } else {
+                spaced[out++] = words[i];
+            }
+        }
+        spaced[out] = '\0';
+        utf8 = spaced;
+        size = out;
+    }
+    return cstring_to_text(pg_any_to_server(utf8, static_cast<int>(size), PG_UTF8));
+}
+
+// The functions are STRICT, so the server never passes them a NULL; but the
+// extension's owner owns them too (so that ALTER EXTENSION SET SCHEMA works
+// for a database owner who installed them as a trusted extension) and may
+// declare one CALLED ON NULL INPUT. A NULL then still gives NULL, as STRICT
+// would, and never reaches a PG_GETARG.
+bool AnyArgumentIsNull(FunctionCallInfo fcinfo) {
+    for (int i = 0; i < PG_NARGS(); ++i) {
+        if (PG_ARGISNULL(i)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -233,6 +323,9 @@ extern "C" {
 // from zero, so 1180.005 is 1180.01. The calculator's binary reading would
 // give 1180.00, which nobody who typed a numeric expects.
 Datum nds_words(PG_FUNCTION_ARGS) {
+    if (AnyArgumentIsNull(fcinfo)) {
+        PG_RETURN_NULL();
+    }
     const nds::Style style = StyleArg(fcinfo, 1);
     RunOnAmount(fcinfo, [style](std::string_view amount) { return RunWords(amount, style); });
     PG_RETURN_TEXT_P(TextOf(result.gross));
@@ -241,6 +334,9 @@ Datum nds_words(PG_FUNCTION_ARGS) {
 // nds_vat(amount numeric, rate integer DEFAULT 18, direction text DEFAULT
 // 'gross', rounding text DEFAULT 'auto') RETURNS numeric
 Datum nds_vat(PG_FUNCTION_ARGS) {
+    if (AnyArgumentIsNull(fcinfo)) {
+        PG_RETURN_NULL();
+    }
     nds::Options options;
     options.rate = RateArg(fcinfo, 1);
     options.direction = DirectionArg(fcinfo, 2);
@@ -254,6 +350,9 @@ Datum nds_vat(PG_FUNCTION_ARGS) {
 // OUT gross numeric, OUT net numeric, OUT vat numeric, OUT gross_words text,
 // OUT net_words text, OUT vat_words text)
 Datum nds_calculate(PG_FUNCTION_ARGS) {
+    if (AnyArgumentIsNull(fcinfo)) {
+        PG_RETURN_NULL();
+    }
     // The row type is built once per query, in the memory of the call site.
     auto* desc = static_cast<TupleDesc>(fcinfo->flinfo->fn_extra);
     if (desc == nullptr) {

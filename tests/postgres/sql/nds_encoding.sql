@@ -1,24 +1,28 @@
 --
--- The words in databases of other encodings: converted, or refused.
+-- The extension in databases of four encodings: the words in each encoding's
+-- own bytes (plain spaces for the no-break ones where it has none), refused
+-- where it has no Cyrillic; every error under its documented SQLSTATE, in
+-- English where the calculator's Russian has no form.
 --
 \set regress_db :DBNAME
-CREATE DATABASE nds_win1251 TEMPLATE template0 ENCODING 'WIN1251' LOCALE 'C';
-CREATE DATABASE nds_latin1 TEMPLATE template0 ENCODING 'LATIN1' LOCALE 'C';
+\getenv abs_srcdir PG_ABS_SRCDIR
+\set calls :abs_srcdir '/sql/encoding_calls.psql'
+CREATE DATABASE nds_utf8 TEMPLATE template0 ENCODING 'UTF8' LC_COLLATE 'C' LC_CTYPE 'C';
+CREATE DATABASE nds_win1251 TEMPLATE template0 ENCODING 'WIN1251' LC_COLLATE 'C' LC_CTYPE 'C';
+CREATE DATABASE nds_latin1 TEMPLATE template0 ENCODING 'LATIN1' LC_COLLATE 'C' LC_CTYPE 'C';
+CREATE DATABASE nds_euc_jp TEMPLATE template0 ENCODING 'EUC_JP' LC_COLLATE 'C' LC_CTYPE 'C';
 
+\c nds_utf8
+\i :calls
 \c nds_win1251
-CREATE EXTENSION nds;
--- One byte a letter in WIN1251, the no-break spaces of the contract style too.
-SELECT w, length(w), octet_length(w)
-FROM (VALUES (nds_words(1180.00)), (nds_words(1180.00, 'contract'))) AS t(w);
-SELECT (nds_calculate(-5.25, style => 'capital')).*;
-SELECT nds_words('NaN');
-
+\i :calls
 \c nds_latin1
-CREATE EXTENSION nds;
--- No Cyrillic in LATIN1: the server's conversion error, never mojibake.
-SELECT nds_words(1180.00);
-SELECT nds_vat(1180.00);
+\i :calls
+\c nds_euc_jp
+\i :calls
 
 \c :regress_db
+DROP DATABASE nds_utf8;
 DROP DATABASE nds_win1251;
 DROP DATABASE nds_latin1;
+DROP DATABASE nds_euc_jp;

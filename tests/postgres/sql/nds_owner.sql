@@ -1,0 +1,40 @@
+--
+-- A database owner who is no superuser installs the trusted extension,
+-- moves it to another schema and back, and cannot reach the C functions
+-- with a NULL by dropping their STRICT.
+--
+\set regress_db :DBNAME
+\set regress_user :USER
+CREATE ROLE regress_nds_owner LOGIN;
+CREATE DATABASE nds_owned OWNER regress_nds_owner TEMPLATE template0;
+
+\c nds_owned regress_nds_owner
+SELECT rolsuper FROM pg_roles WHERE rolname = current_user;
+CREATE SCHEMA accounts;
+CREATE EXTENSION nds;
+ALTER EXTENSION nds SET SCHEMA accounts;
+SELECT p.oid::regprocedure AS function, pg_get_userbyid(p.proowner) AS owner
+FROM pg_proc p JOIN pg_depend d ON d.objid = p.oid AND d.classid = 'pg_proc'::regclass
+JOIN pg_extension e ON e.oid = d.refobjid AND e.extname = 'nds'
+ORDER BY p.proname;
+SELECT accounts.nds_words(1180.00), accounts.nds_vat(1180.00);
+SELECT nds_words(1180.00);
+ALTER EXTENSION nds SET SCHEMA public;
+SELECT nds_words(1180.00, 'capital');
+
+-- The owner may declare the functions CALLED ON NULL INPUT: a NULL in any
+-- argument still gives NULL.
+ALTER FUNCTION nds_words(numeric, text) CALLED ON NULL INPUT;
+ALTER FUNCTION nds_vat(numeric, integer, text, text) CALLED ON NULL INPUT;
+ALTER FUNCTION nds_calculate(numeric, integer, text, text, text) CALLED ON NULL INPUT;
+SELECT nds_words(NULL) IS NULL AS words_amount, nds_words(1, NULL) IS NULL AS words_style,
+       nds_vat(NULL) IS NULL AS vat_amount, nds_vat(1, NULL) IS NULL AS vat_rate,
+       nds_vat(1, 18, NULL) IS NULL AS vat_direction,
+       nds_vat(1, 18, 'gross', NULL) IS NULL AS vat_rounding,
+       nds_calculate(1, style => NULL) IS NULL AS calculate_style,
+       nds_calculate(NULL) IS NULL AS calculate_amount;
+DROP EXTENSION nds;
+
+\c :regress_db :regress_user
+DROP DATABASE nds_owned;
+DROP ROLE regress_nds_owner;
