@@ -1,10 +1,6 @@
 #include "cli/LineReader.h"
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -12,37 +8,7 @@
 namespace nds::cli {
 
 InputError::InputError(int error)
-    : std::runtime_error(std::system_category().message(error)), error_(error) {}
-
-// Readiness is asked of poll(2), which never waits with a zero timeout. A
-// regular file, a directory or a closed descriptor is always "ready": read
-// then returns at once, with data, the end or the error.
-bool FdSource::MayWait() {
-    pollfd ready{fd_, POLLIN, 0};
-    return poll(&ready, 1, 0) <= 0;
-}
-
-std::size_t FdSource::Read(char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t got = read(fd_, buffer, size);
-        if (got >= 0) {
-            return static_cast<std::size_t>(got);
-        }
-        if (errno == EINTR) {
-            continue;
-        }
-        // A descriptor inherited in non-blocking mode (a terminal shared
-        // with a program that set O_NONBLOCK) has nothing yet; wait for it as
-        // a blocking one would.
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd ready{fd_, POLLIN, 0};
-            if (poll(&ready, 1, -1) >= 0 || errno == EINTR) {
-                continue;
-            }
-        }
-        throw InputError(errno);
-    }
-}
+    : std::runtime_error(std::generic_category().message(error)), error_(error) {}
 
 std::size_t MemorySource::Read(char* buffer, std::size_t size) {
     const std::size_t count = std::min({size, pieceSize_, text_.size()});

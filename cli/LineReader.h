@@ -14,7 +14,8 @@ namespace nds::cli {
 // error, and is skipped without being held in memory.
 inline constexpr std::size_t MaxLineBytes = std::size_t{1} << 20;
 
-// Standard input could not be read; what() is the system's text for errno.
+// Standard input could not be read; what() is the C library's text for the
+// errno value, the same on every system.
 class InputError : public std::runtime_error {
 public:
     explicit InputError(int error);
@@ -24,7 +25,8 @@ private:
     int error_;
 };
 
-// Where the bytes of the line reader come from.
+// Where the bytes of the line reader come from: the process's standard input
+// (cli/platform/StandardInput.h), or text in memory.
 class InputSource {
 public:
     InputSource() = default;
@@ -39,20 +41,6 @@ public:
     // Reads at least one and at most size bytes (size > 0), waiting for them
     // if need be; returns 0 only at the end of the input. Throws InputError.
     virtual std::size_t Read(char* buffer, std::size_t size) = 0;
-};
-
-// A file descriptor, read with read(2) until it reports the end of the
-// input. Nothing is trusted about its size: files in /proc report a size
-// smaller than their content, pipes and terminals none at all.
-class FdSource final : public InputSource {
-public:
-    explicit FdSource(int fd) : fd_(fd) {}
-
-    bool MayWait() override;
-    std::size_t Read(char* buffer, std::size_t size) override;
-
-private:
-    int fd_;
 };
 
 // Text held in memory, handed out in pieces of at most pieceSize bytes (all

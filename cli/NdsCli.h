@@ -25,4 +25,10 @@ inline constexpr int NdsExitStopped = 3;       // had to stop: out of memory, in
 int RunNds(int argc, const char* const* argv, InputSource& in, std::ostream& out, std::ostream& err,
            char localeSeparator, std::size_t maxLineBytes = MaxLineBytes);
 
+// The process nds: RunNds on the process's standard streams, with the user's
+// locale's decimal separator as the default. The entry point of each system
+// (cli/platform/Main*.cpp) calls it with the arguments in UTF-8, once it has
+// set the streams up for bytes.
+int RunNdsProcess(int argc, const char* const* argv);
+
 }  // namespace nds::cli
