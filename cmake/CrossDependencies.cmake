@@ -40,5 +40,6 @@ file(WRITE ${CMAKE_FIND_PACKAGE_REDIRECTS_DIR}/gtest-config.cmake
 # Every target program the tests start goes through the emulator.
 list(GET CMAKE_CROSSCOMPILING_EMULATOR 0 ndsEmulator)
 if(NOT EXISTS "${ndsEmulator}")
-    message(FATAL_ERROR "The tests run under ${ndsEmulator}, which is missing: install qemu-user")
+    message(FATAL_ERROR "The tests run under ${ndsEmulator}, which is missing: install the "
+                        "package set of this cross build (scripts/deps.sh)")
 endif()

@@ -43,31 +43,9 @@ for component in libnds2 libnds-dev; do
 done
 
 # The table as lines of tab-separated fields, which C reads without a JSON
-# parser: the options, then number, words, rubles and kopecks of each
-# amount, the last two taken from the number's text.
+# parser.
 cases=$work/cases.tsv
-count=$(python3 - "$source/tests/data/cases.json" "$cases" <<'EOF'
-import json
-import sys
-
-def amount(texts):
-    number, words = texts
-    sign = -1 if number.startswith("-") else 1
-    rubles, kopecks = number.lstrip("-").split(",")
-    return [number, words, str(sign * int(rubles)), str(sign * int(kopecks))]
-
-table = json.load(open(sys.argv[1], encoding="utf-8"))["cases"]
-with open(sys.argv[2], "w", encoding="utf-8") as out:
-    for case in table:
-        fields = [case["name"], case["input"], case["direction"], str(case["rate"]),
-                  case["rounding"] or "auto", case["style"]]
-        for key in ("gross", "net", "vat"):
-            fields += amount(case[key])
-        assert not any("\t" in field or "\n" in field for field in fields), case["name"]
-        out.write("\t".join(fields) + "\n")
-print(len(table))
-EOF
-)
+count=$(python3 "$here/cases_tsv.py" "$source/tests/data/cases.json" "$cases")
 
 # Runs the consumer and checks that it ran every case of the table.
 run_consumer() {

@@ -1,0 +1,27 @@
+# The Windows build's side of its tests under wine, then the dependencies of
+# every cross build. Included by cmake/x86_64-w64-mingw32.cmake right after
+# project(nds).
+
+# Every target program runs under wine in one prefix of this build, which
+# the test run makes (wineboot, once) and removes again: the fixture
+# wine_prefix of tests/windows. The prefix's path is written into the
+# emulator, so that ctest, the tests' own scripts and a developer all start
+# the programs the same way. WINEDEBUG=-all keeps wine's diagnostics out of
+# the standard error that the tests compare.
+set(NDS_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
+find_program(NDS_WINE wine)
+if(NOT NDS_WINE)
+    message(FATAL_ERROR "The tests run under wine, which is missing: install the windows set of scripts/deps.sh")
+endif()
+file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-run CONTENT [[
+#!/bin/sh
+# Runs a Windows program of this build under wine, in the test run's prefix.
+WINEPREFIX='@NDS_WINE_PREFIX@' WINEDEBUG=-all exec '@NDS_WINE@' "$@"
+]] @ONLY)
+file(CHMOD ${CMAKE_BINARY_DIR}/wine-run
+     PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+# What every test of a target program needs: the prefix.
+set(NDS_TARGET_TEST_PROPERTIES FIXTURES_REQUIRED wine_prefix)
+
+include(${CMAKE_CURRENT_LIST_DIR}/CrossDependencies.cmake)
