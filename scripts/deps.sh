@@ -66,8 +66,9 @@ NDS_WINDOWS_PACKAGES=(
 # Calc: the SDK (idl files, unoidl-write, cppumaker, the UNO headers and
 # libraries) and Calc without a window toolkit, which is all that a
 # conversion to csv needs. libreoffice-calc-nogui replaces libreoffice-calc.
+# The benchmark drives the office through python3-uno.
 NDS_CALC_PACKAGES=(
-    libreoffice-dev libreoffice-calc-nogui python3
+    libreoffice-dev libreoffice-calc-nogui python3 python3-uno
 )
 
 # The WebAssembly build (preset wasm) with Debian's emscripten, and its tests:
