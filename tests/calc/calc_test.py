@@ -429,6 +429,10 @@ def main():
         office.run(office.unopkg, "add", "--suppress-license", os.path.join(work, "nds.oxt"))
         always_recalculate(os.path.join(work, "profile"))
 
+        # The first start after unopkg activates the extension and restarts
+        # the office, which soffice's launcher does of itself: so the first
+        # conversion already has the functions. (A start with
+        # --terminate_after_init would leave the next one without them.)
         out = office.convert("ods", fixture)
         os.rename(os.path.join(out, "fixture.ods"), os.path.join(work, "saved.ods"))
         office.convert("xlsx", fixture)
