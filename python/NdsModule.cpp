@@ -16,7 +16,6 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
@@ -288,7 +287,7 @@ PyType_Spec amountSpec = {"nds.Amount", sizeof(AmountObject), 0,
 PyType_Spec resultSpec = {"nds.Result", sizeof(ResultObject), 0,
                           Py_TPFLAGS_DEFAULT | Py_TPFLAGS_IMMUTABLETYPE, resultSlots};
 
-PyObject* Text(const std::string& text) {
+PyObject* Text(std::string_view text) {
     return PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), nullptr);
 }
 
@@ -788,15 +787,14 @@ class AmountError(ValueError):
         return (type(self), (str(self), self.kind))
 )";
 
+// Fills names with the interned texts, one each.
 template <std::size_t N>
-void InternNames(PyObject* (&names)[N], std::initializer_list<const char*> texts) {
-    std::size_t i = 0;
-    for (const char* text : texts) {
-        names[i] = PyUnicode_InternFromString(text);
+void InternNames(PyObject* (&names)[N], const char* const (&texts)[N]) {
+    for (std::size_t i = 0; i < N; ++i) {
+        names[i] = PyUnicode_InternFromString(texts[i]);
         if (names[i] == nullptr) {
             throw py::error_already_set();
         }
-        ++i;
     }
 }
 
