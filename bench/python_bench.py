@@ -9,9 +9,15 @@ with num2words(n, lang="ru") for the rubles and hand-made forms of рубль an
 texts (checked before timing). Then the words of one number: nds against
 num2words.
 
+The plain version ends with its six texts in hand; so the comparison that
+counts is nds.calculate together with reading the six texts of its result
+(r.gross.number, r.gross.words, ... r.vat.words), as every caller does. The
+call alone is shown beside it.
+
 Run by hand, with Debian's python3 and python3-num2words, on a build folder:
     PYTHONPATH=build/<dir>/python /usr/bin/python3 bench/python_bench.py
-The goal: nds.calculate at least 10 times faster than the plain version.
+The goal: nds.calculate with the reading of its six texts at least 10 times
+faster than the plain version, in the same run.
 """
 
 import random
@@ -66,6 +72,19 @@ def nds_texts(text, **options):
     return [(a.number, a.words) for a in (result.gross, result.net, result.vat)]
 
 
+def nds_read(text):
+    """nds.calculate and the six texts read, as plain_calculate gives them."""
+    r = nds.calculate(text, rounding="half-up")
+    gross, net, vat = r.gross, r.net, r.vat
+    return gross.number, gross.words, net.number, net.words, vat.number, vat.words
+
+
+def nds_read_default(text):
+    r = nds.calculate(text)
+    gross, net, vat = r.gross, r.net, r.vat
+    return gross.number, gross.words, net.number, net.words, vat.number, vat.words
+
+
 def amounts(count):
     rng = random.Random(20240601)
     out = []
@@ -85,22 +104,27 @@ def per_call(function, items, repeat=7):
 
 
 def line(name, seconds):
-    print(f"  {name:<48} {seconds * 1e6:9.2f} µs")
+    print(f"  {name:<56} {seconds * 1e6:9.2f} µs")
 
 
 def main():
     texts = amounts(2000)
     for text in texts:
         assert nds_texts(text, rounding="half-up") == plain_calculate(text), text
+        assert list(nds_read(text)) == [t for pair in plain_calculate(text) for t in pair]
 
     print(f"Python {sys.version.split()[0]}, nds {nds.__version__}, {len(texts)} amounts, "
           "median of 7 runs, per call:")
     plain = per_call(plain_calculate, texts[:500])
     half_up = per_call(lambda t: nds.calculate(t, rounding="half-up"), texts)
     default = per_call(nds.calculate, texts)
-    line("plain Python (Decimal + num2words)", plain)
-    line('nds.calculate(text, rounding="half-up")', half_up)
-    line("nds.calculate(text)  (calculator rounding)", default)
+    read = per_call(nds_read, texts)
+    read_default = per_call(nds_read_default, texts)
+    line("plain Python (Decimal + num2words), six texts", plain)
+    line('nds.calculate(text, rounding="half-up"), six texts read', read)
+    line("nds.calculate(text), six texts read", read_default)
+    line('nds.calculate(text, rounding="half-up") alone', half_up)
+    line("nds.calculate(text) alone  (calculator rounding)", default)
     bad = ["12,3,4", "", "abc", "1e400"] * 500
 
     def refused(text):
@@ -109,10 +133,11 @@ def main():
         except nds.AmountError:
             pass
     line("nds.calculate of a bad amount (AmountError)", per_call(refused, bad))
-    ratio = plain / half_up
-    print(f"  ratio, the same work: {ratio:.1f}x "
+    ratio = plain / read
+    print(f"  ratio, the same work (the call and its six texts): {ratio:.1f}x "
           f"(goal >= {GOAL:.0f}x: {'met' if ratio >= GOAL else 'MISSED'}); "
-          f"calculator rounding: {plain / default:.1f}x")
+          f"calculator rounding: {plain / read_default:.1f}x; "
+          f"the call alone: {plain / half_up:.1f}x")
 
     number = 777752075539905
     print(f"One number, {number}:")
