@@ -48,14 +48,16 @@ PyObject* extendedLimit = nullptr;
 // Amount), so neither takes part in the garbage collector.
 
 struct AmountObject {
-    PyObject_HEAD PyObject* number;
+    PyObject ob_base;  // PyObject_HEAD, spelt out
+    PyObject* number;
     PyObject* words;
     long long rubles;
     long long kopecks;
 };
 
 struct ResultObject {
-    PyObject_HEAD PyObject* gross;
+    PyObject ob_base;
+    PyObject* gross;
     PyObject* net;
     PyObject* vat;
 };
@@ -67,12 +69,12 @@ constexpr Py_ssize_t Offset(std::size_t offset) {
 // Steals the two texts; on failure releases them and returns null.
 PyObject* NewAmount(PyTypeObject* type, PyObject* number, PyObject* words, long long rubles,
                     long long kopecks) {
-    // The types are final: type is Amount itself.
-    auto* self = PyObject_New(AmountObject, type);
-    if (self == nullptr || number == nullptr || words == nullptr) {
+    // The types are final: type is Amount itself. Allocated last: the
+    // object's fields are not set before, so it cannot be released there.
+    auto* self = number != nullptr && words != nullptr ? PyObject_New(AmountObject, type) : nullptr;
+    if (self == nullptr) {
         Py_XDECREF(number);
         Py_XDECREF(words);
-        Py_XDECREF(reinterpret_cast<PyObject*>(self));
         return nullptr;
     }
     self->number = number;
@@ -84,12 +86,13 @@ PyObject* NewAmount(PyTypeObject* type, PyObject* number, PyObject* words, long 
 
 // Steals the three amounts, as NewAmount its texts.
 PyObject* NewResult(PyTypeObject* type, PyObject* gross, PyObject* net, PyObject* vat) {
-    auto* self = PyObject_New(ResultObject, type);
-    if (self == nullptr || gross == nullptr || net == nullptr || vat == nullptr) {
+    auto* self = gross != nullptr && net != nullptr && vat != nullptr
+                     ? PyObject_New(ResultObject, type)
+                     : nullptr;
+    if (self == nullptr) {
         Py_XDECREF(gross);
         Py_XDECREF(net);
         Py_XDECREF(vat);
-        Py_XDECREF(reinterpret_cast<PyObject*>(self));
         return nullptr;
     }
     self->gross = gross;
@@ -561,7 +564,11 @@ bool AmountText(py::handle amount, std::string& converted, std::string_view& tex
             "the amount must not be a float: a binary float has already lost its kopecks "
             "(2.675 is 2.67499999...); pass a str or a decimal.Decimal");
     }
-    if (PyObject_IsInstance(object, decimalType) == 1) {
+    const int decimal = PyObject_IsInstance(object, decimalType);
+    if (decimal < 0) {
+        throw py::error_already_set();
+    }
+    if (decimal == 1) {
         converted = DecimalText(amount);
     } else if (PyIndex_Check(object) && !IsBoolLike(object)) {
         IntText(IntArgument(amount, "amount"), converted);
