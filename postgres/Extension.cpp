@@ -143,10 +143,10 @@ bool HoldsNoBreakSpace() {
 }
 
 // The calculator's messages for a bad amount are Russian, and a database
-// without Cyrillic (LATIN1) cannot show them: its
-// conversion error would replace the documented SQLSTATE with 22P05. Such a
-// database gets the message in English, under the same SQLSTATE.
-const char* EnglishMessage(nds::Error error) {
+// without Cyrillic (LATIN1) cannot show them: the conversion's error would
+// replace the documented SQLSTATE with 22P05. Such a database gets the
+// message in English, under the same SQLSTATE.
+std::string_view EnglishMessage(nds::Error error) {
     switch (error) {
         case nds::Error::Empty:
             return "enter a number";
@@ -158,7 +158,7 @@ const char* EnglishMessage(nds::Error error) {
             break;
     }
     // The calculator's own messages for these are English already.
-    return nds::Message(error).data();
+    return nds::Message(error);
 }
 
 [[noreturn]] void ReportFailure(Outcome outcome) {
@@ -171,10 +171,12 @@ const char* EnglishMessage(nds::Error error) {
         if (message != nullptr) {
             ereport(ERROR, (errcode(code), errmsg("%s", message)));
         }
-        ereport(ERROR, (errcode(code), errmsg("%s", EnglishMessage(result.error)),
-                        errdetail("The calculator's message is Russian, which the database "
-                                  "encoding %s cannot hold.",
-                                  GetDatabaseEncodingName())));
+        const std::string_view english = EnglishMessage(result.error);
+        ereport(ERROR,
+                (errcode(code), errmsg("%.*s", static_cast<int>(english.size()), english.data()),
+                 errdetail("The calculator's message is Russian, which the database "
+                           "encoding %s cannot hold.",
+                           GetDatabaseEncodingName())));
     }
     if (outcome == Outcome::OutOfMemory) {
         ereport(ERROR, (errcode(ERRCODE_OUT_OF_MEMORY), errmsg("out of memory"),
