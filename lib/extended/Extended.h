@@ -361,9 +361,9 @@ inline bool TryStoreDouble(Extended value, double& stored) {
         return false;
     }
     if (extended::IsNaN(value)) {
-        stored = extended::BitCast<double>(sign | (std::uint64_t{extended::DoubleMaxExponent} << 52) |
-                                       (std::uint64_t{1} << 51) |
-                                       ((value.Significand >> 11) & extended::DoubleFractionMask));
+        stored = extended::BitCast<double>(
+            sign | (std::uint64_t{extended::DoubleMaxExponent} << 52) | (std::uint64_t{1} << 51) |
+            ((value.Significand >> 11) & extended::DoubleFractionMask));
         return true;
     }
     if (extended::IsZero(value)) {
