@@ -35,6 +35,17 @@ SELECT nds_words(NULL) IS NULL AS words_amount, nds_words(1, NULL) IS NULL AS wo
        nds_calculate(NULL) IS NULL AS calculate_amount;
 DROP EXTENSION nds;
 
+-- Installed as 1.0, the functions belong to the superuser who ran its
+-- script; the update to 1.1 hands them to the owner, who can move them.
+CREATE EXTENSION nds VERSION '1.0';
+SELECT pg_get_userbyid(proowner) = current_user AS owned FROM pg_proc WHERE proname = 'nds_words';
+ALTER EXTENSION nds UPDATE;
+SELECT extversion FROM pg_extension WHERE extname = 'nds';
+SELECT pg_get_userbyid(proowner) = current_user AS owned FROM pg_proc WHERE proname = 'nds_words';
+ALTER EXTENSION nds SET SCHEMA accounts;
+SELECT accounts.nds_vat(1180.00);
+DROP EXTENSION nds;
+
 \c :regress_db :regress_user
 DROP DATABASE nds_owned;
 DROP ROLE regress_nds_owner;
