@@ -1,4 +1,4 @@
-#include "Functions.h"
+#include "calc/Functions.h"
 
 #include <charconv>
 #include <cmath>

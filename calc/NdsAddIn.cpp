@@ -72,12 +72,19 @@ public:
                 return std::string_view(texts_[index].getStr(),
                                         static_cast<std::size_t>(texts_[index].getLength()));
             }
-            default:
+            default: {
+                // Calc passes doubles; a macro may pass a smaller integer or
+                // a float, which the Any widens without loss.
+                double number = 0.0;
+                if (any >>= number) {
+                    return number;
+                }
                 // A range of cells arrives as an array: the functions take
                 // one cell.
                 throw lang::IllegalArgumentException(
                     "argument " + OUString::number(index + 1) + " must be one number or one text",
                     {}, static_cast<sal_Int16>(index));
+            }
         }
     }
 

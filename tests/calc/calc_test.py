@@ -13,7 +13,8 @@ values. The profile and every file are removed again, and soffice is killed
 whatever happens.
 
 As root, unopkg refuses to install into a user's profile, so then unopkg
-and soffice run as the user nobody.
+and soffice run as the user nobody. For a component built with the
+sanitizers, NDS_CALC_PRELOAD names their run-time for LD_PRELOAD.
 
 XCU and IDL, the sources of the functions' descriptions and of their
 interface, are checked against each other: a parameter that the two spell
@@ -37,7 +38,7 @@ from xml.sax.saxutils import escape, quoteattr
 SERVICE = "ru.nds.calc.Nds"
 # A start of soffice takes a few seconds, a conversion of the sheet about
 # as much; this bounds a hang, not a slow machine.
-TIMEOUT = 240
+TIMEOUT = 120
 # UTF-8, "," between fields, values as they are (not as shown), en-US.
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false"
 
@@ -291,6 +292,16 @@ class Office:
         self.env = dict(os.environ, HOME=work, TMPDIR=os.path.join(work, "tmp"), LANG="C.UTF-8",
                         LC_ALL="C.UTF-8")
         self.env.pop("DISPLAY", None)
+        # A component built with the sanitizers: their run-time goes into the
+        # office first; a report then ends the office, and fails the test.
+        # Given on the command line of env, after runuser, which must not
+        # run with them itself; the sanitizers' only to soffice, which loads
+        # the component (unopkg hangs with them and needs them not).
+        self.sanitizers = []
+        if os.environ.get("NDS_CALC_PRELOAD"):
+            self.sanitizers = ["LD_PRELOAD=" + os.environ["NDS_CALC_PRELOAD"],
+                               "ASAN_OPTIONS=detect_leaks=0:halt_on_error=1",
+                               "UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1"]
         self.out = os.path.join(work, "out")
         for path in (self.env["TMPDIR"], self.out):
             os.makedirs(path)
@@ -300,8 +311,8 @@ class Office:
                 os.chown(path, nobody.pw_uid, nobody.pw_gid)
             self.prefix = ["runuser", "-u", "nobody", "--"]
 
-    def run(self, *command):
-        full = self.prefix + ["env", "HOME=" + self.env["HOME"]] + list(command) + [
+    def run(self, *command, variables=()):
+        full = self.prefix + ["env", "HOME=" + self.work, *variables] + list(command) + [
             "-env:UserInstallation=" + self.profile]
         process = subprocess.Popen(full, env=self.env, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, start_new_session=True)
@@ -317,7 +328,7 @@ class Office:
                 pass
             process.wait()
         text = output.decode("utf-8", "replace")
-        if process.returncode != 0:
+        if process.returncode != 0 or "Sanitizer" in text or "runtime error:" in text:
             raise RuntimeError("%s failed (%s):\n%s" % (command[0], process.returncode, text))
         return text
 
@@ -325,7 +336,7 @@ class Office:
         """Converts files into the folder out, which it returns; soffice
         exits 0 even when it writes nothing, so each result is looked for."""
         self.run(self.soffice, "--headless", "--norestore", "--convert-to", target, "--outdir",
-                 self.out, *files)
+                 self.out, *files, variables=self.sanitizers)
         extension = target.split(":")[0]
         for file in files:
             name = os.path.splitext(os.path.basename(file))[0] + "." + extension
@@ -409,9 +420,6 @@ def saved_formulas(path):
 
 def main():
     oxt, cases_path, xcu, idl, soffice, unopkg = sys.argv[1:7]
-    if os.environ.get("NDS_CALC_SANITIZED") == "1":
-        print("skipped: the office cannot load a component built with the sanitizers")
-        return 77
     failures = check_descriptions(xcu, idl)
     with open(cases_path, encoding="utf-8") as f:
         sheet = build_sheet(json.load(f)["cases"])
@@ -437,19 +445,26 @@ def main():
         os.rename(os.path.join(out, "fixture.ods"), os.path.join(work, "saved.ods"))
         office.convert("xlsx", fixture)
         os.rename(os.path.join(out, "fixture.xlsx"), os.path.join(work, "excel.xlsx"))
-        office.convert(CSV_FILTER, fixture, os.path.join(work, "saved.ods"),
-                       os.path.join(work, "excel.xlsx"))
+        # Under the sanitizers' run-time the office hangs opening any zipped
+        # file, an .ods without a single formula of the add-in too: there
+        # the saved files are checked but not opened again.
+        saved = [("saved.ods", "ods"), ("excel.xlsx", "xlsx")]
+        reopened = [] if office.sanitizers else saved
+        office.convert(CSV_FILTER, fixture, *(os.path.join(work, name) for name, _ in reopened))
 
         failures += compare(sheet, read_csv(os.path.join(out, "fixture.csv")), "fods")
         expected_formulas = [normalised(text.format(row=i + 1))
                              for i, (_, _, text, _) in enumerate(sheet.rows)]
-        for saved, what in (("saved.ods", "ods"), ("excel.xlsx", "xlsx")):
-            failures += compare(sheet, read_csv(os.path.join(out, saved.split(".")[0] + ".csv")),
+        for name, what in reopened:
+            failures += compare(sheet, read_csv(os.path.join(out, name.split(".")[0] + ".csv")),
                                 what)
-            formulas = saved_formulas(os.path.join(work, saved))
-            for (name, _, _, _), want, got in zip(sheet.rows, expected_formulas, formulas):
+        if not reopened:
+            print("not reopened under the sanitizers: saved.ods, excel.xlsx")
+        for name, what in saved:
+            formulas = saved_formulas(os.path.join(work, name))
+            for (row, _, _, _), want, got in zip(sheet.rows, expected_formulas, formulas):
                 if got != want:
-                    failures.append("%s: %s saved as %r, expected %r" % (what, name, got, want))
+                    failures.append("%s: %s saved as %r, expected %r" % (what, row, got, want))
             if len(formulas) != len(expected_formulas):
                 failures.append("%s: %d formulas saved, expected %d"
                                 % (what, len(formulas), len(expected_formulas)))
@@ -458,8 +473,7 @@ def main():
 
     for failure in failures:
         print(failure)
-    checked = len(sheet.rows)
-    print("%d cells in each of fods, ods and xlsx: %d failures" % (checked, len(failures)))
+    print("%d cells: %d failures" % (len(sheet.rows), len(failures)))
     return 1 if failures else 0
 
 
