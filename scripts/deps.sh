@@ -66,7 +66,7 @@ NDS_WINDOWS_PACKAGES=(
 # Calc: the SDK (idl files, unoidl-write, cppumaker, the UNO headers and
 # libraries) and Calc without a window toolkit, which is all that a
 # conversion to csv needs. libreoffice-calc-nogui replaces libreoffice-calc.
-# The benchmark drives the office through python3-uno.
+# The test and the benchmark talk to the office through python3-uno.
 NDS_CALC_PACKAGES=(
     libreoffice-dev libreoffice-calc-nogui python3 python3-uno
 )
