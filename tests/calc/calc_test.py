@@ -9,8 +9,11 @@ and every kind of failure, over the shared table CASES_JSON with each
 amount both as a number and as a text, and has soffice recalculate it into
 CSV. The sheet is also saved as .ods and as .xlsx, and those are opened and
 recalculated again: their formulas must be the add-in's and give the same
-values. The profile and every file are removed again, and soffice is killed
-whatever happens.
+values. Then an office is asked, over a UNO connection on a loopback port,
+what the Function Wizard shows for each function (its English texts: the
+office has no Russian interface without its Russian language pack). The
+profile and every file are removed again, and soffice is killed whatever
+happens.
 
 As root, unopkg refuses to install into a user's profile, so then unopkg
 and soffice run as the user nobody. For a component built with the
@@ -28,9 +31,11 @@ import pwd
 import re
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ET
 import zipfile
 from xml.sax.saxutils import escape, quoteattr
@@ -230,7 +235,9 @@ def build_sheet(cases):
 
 def check_descriptions(xcu_path, idl_path):
     """Every method and parameter of XNds has an English and a Russian
-    name and description in CalcAddIns.xcu, under its own spelling."""
+    name and description in CalcAddIns.xcu, under its own spelling.
+    Returns the failures and, by the English name of each function, its
+    English description and its arguments' names and descriptions."""
     idl = open(idl_path, encoding="utf-8").read()
     methods = {}
     for match in re.finditer(r"\b(?:string|double)\s+(\w+)\s*\(([^)]*)\)", idl):
@@ -251,6 +258,7 @@ def check_descriptions(xcu_path, idl_path):
         return {}
 
     failures = []
+    english = {}  # the Function Wizard's texts in an English office
     root = ET.parse(xcu_path).getroot()
     functions = node(node(node(root, "AddInInfo"), SERVICE), "AddInFunctions")
     described = {child.get(oor + "name") for child in functions.findall("node")}
@@ -268,6 +276,7 @@ def check_descriptions(xcu_path, idl_path):
                             % (method, described, parameters))
         entries += [("%s.%s" % (method, p), node(node(function, "Parameters"), p))
                     for p in parameters]
+        texts = []
         for name, element in entries:
             if element is None:
                 continue
@@ -276,7 +285,9 @@ def check_descriptions(xcu_path, idl_path):
                 for language in ("en", "ru"):
                     if not values.get(language):
                         failures.append("%s: no %s %s" % (name, language, prop))
-    return failures
+                texts.append(values.get("en", ""))
+        english[texts[0]] = (texts[1], list(zip(texts[2::2], texts[3::2])))
+    return failures, english
 
 
 class Office:
@@ -311,22 +322,29 @@ class Office:
                 os.chown(path, nobody.pw_uid, nobody.pw_gid)
             self.prefix = ["runuser", "-u", "nobody", "--"]
 
-    def run(self, *command, variables=()):
+    def start(self, *command, variables=()):
         full = self.prefix + ["env", "HOME=" + self.work, *variables] + list(command) + [
             "-env:UserInstallation=" + self.profile]
-        process = subprocess.Popen(full, env=self.env, stdout=subprocess.PIPE,
-                                   stderr=subprocess.STDOUT, start_new_session=True)
+        return subprocess.Popen(full, env=self.env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, start_new_session=True)
+
+    @staticmethod
+    def stop(process):
+        # soffice leaves a child behind on some failures: the whole group.
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait()
+
+    def run(self, *command, variables=()):
+        process = self.start(*command, variables=variables)
         try:
             output, _ = process.communicate(timeout=TIMEOUT)
         except subprocess.TimeoutExpired:
             output = b"(timed out)"
         finally:
-            # soffice leaves a child behind on some failures: the whole group.
-            try:
-                os.killpg(process.pid, signal.SIGKILL)
-            except ProcessLookupError:
-                pass
-            process.wait()
+            self.stop(process)
         text = output.decode("utf-8", "replace")
         if process.returncode != 0 or "Sanitizer" in text or "runtime error:" in text:
             raise RuntimeError("%s failed (%s):\n%s" % (command[0], process.returncode, text))
@@ -343,6 +361,45 @@ class Office:
             if not os.path.exists(os.path.join(self.out, name)):
                 raise RuntimeError("soffice wrote no %s" % name)
         return self.out
+
+
+def wizard_texts(office):
+    """The names and descriptions that the Function Wizard shows for the
+    add-in's functions, read from a running office's FunctionDescriptions
+    through a UNO connection on a loopback port."""
+    import uno  # Debian's python3-uno
+
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    accept = "socket,host=127.0.0.1,port=%d;urp;" % port
+    process = office.start(office.soffice, "--headless", "--norestore", "--accept=" + accept)
+    try:
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            try:
+                context = resolver.resolve("uno:%sStarOffice.ComponentContext" % accept)
+                break
+            except Exception:  # not listening yet: a NoConnectException
+                if time.monotonic() > deadline or process.poll() is not None:
+                    raise RuntimeError("no connection to soffice on port %d" % port)
+                time.sleep(0.2)
+        descriptions = context.ServiceManager.createInstanceWithContext(
+            "com.sun.star.sheet.FunctionDescriptions", context)
+        found = {}
+        for index in range(descriptions.getCount()):
+            entry = {p.Name: p.Value for p in descriptions.getByIndex(index)}
+            if entry["Name"] in ("NDSWORDS", "NDSVAT", "NDSNET", "NDSGROSS"):
+                found[entry["Name"]] = (
+                    entry["Description"],
+                    [(a.Name, a.Description) for a in entry["Arguments"]],
+                    all(a.IsOptional for a in entry["Arguments"]))
+        return found
+    finally:
+        office.stop(process)
 
 
 def always_recalculate(profile_dir):
@@ -420,7 +477,7 @@ def saved_formulas(path):
 
 def main():
     oxt, cases_path, xcu, idl, soffice, unopkg = sys.argv[1:7]
-    failures = check_descriptions(xcu, idl)
+    failures, english = check_descriptions(xcu, idl)
     with open(cases_path, encoding="utf-8") as f:
         sheet = build_sheet(json.load(f)["cases"])
 
@@ -468,6 +525,16 @@ def main():
             if len(formulas) != len(expected_formulas):
                 failures.append("%s: %d formulas saved, expected %d"
                                 % (what, len(formulas), len(expected_formulas)))
+
+        shown = wizard_texts(office)
+        for name, (description, arguments) in english.items():
+            if name not in shown:
+                failures.append("the Function Wizard has no %s" % name)
+            elif shown[name][:2] != (description, arguments):
+                failures.append("the Function Wizard shows %s as %r, expected %r"
+                                % (name, shown[name][:2], (description, arguments)))
+            elif not shown[name][2]:
+                failures.append("%s has an argument that may not be omitted" % name)
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
