@@ -373,7 +373,8 @@ def wizard_texts(office):
         probe.bind(("127.0.0.1", 0))
         port = probe.getsockname()[1]
     accept = "socket,host=127.0.0.1,port=%d;urp;" % port
-    process = office.start(office.soffice, "--headless", "--norestore", "--accept=" + accept)
+    process = office.start(office.soffice, "--headless", "--norestore", "--accept=" + accept,
+                           variables=office.sanitizers)
     try:
         local = uno.getComponentContext()
         resolver = local.ServiceManager.createInstanceWithContext(
