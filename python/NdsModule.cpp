@@ -805,8 +805,8 @@ void InternNames(PyObject* (&names)[N], const char* const (&texts)[N]) {
     }
 }
 
-PyTypeObject* NewType(PyType_Spec& spec) {
-    PyObject* type = PyType_FromSpec(&spec);
+PyTypeObject* NewType(PyType_Spec& layout) {
+    PyObject* type = PyType_FromSpec(&layout);
     if (type == nullptr) {
         throw py::error_already_set();
     }
