@@ -119,6 +119,9 @@ test("the options", () => {
         [{ rate: 101 }, RangeError, /from 0 to 100/],
         [{ rate: -1 }, RangeError, /from 0 to 100/],
         [{ rate: 18.5 }, RangeError, /from 0 to 100/],
+        // Not taken modulo 2^32 on the way into the module, where it would be 18.
+        [{ rate: 2 ** 32 + 18 }, RangeError, /from 0 to 100/],
+        [{ rate: 2n ** 64n + 18n }, RangeError, /from 0 to 100/],
         [{ rate: "18" }, TypeError, /rate/],
         [{ rate: true }, TypeError, /rate/],
         [{ separator: "5" }, RangeError, /separator/],
@@ -128,7 +131,8 @@ test("the options", () => {
         [{ directon: "net" }, TypeError, /direction, rate, rounding, style, separator/],
     ];
     for (const [options, type, message] of refused) {
-        assert.throws(() => calculate("", options), (e) => e instanceof type && message.test(e.message), JSON.stringify(options));
+        const name = JSON.stringify(options, (_, v) => (typeof v === "bigint" ? `${v}n` : v));
+        assert.throws(() => calculate("", options), (e) => e instanceof type && message.test(e.message), name);
     }
     assert.throws(() => calculate("1", "net"), TypeError);
     assert.throws(() => calculate("1", null), TypeError);

@@ -4,9 +4,10 @@
 // no bundler plugin, in Node, in a bundler or in a page opened from file://.
 //
 // Every call goes through the library's C interface. The amount is written
-// into a fixed buffer of the module's memory, the options into its options
-// structure, and the three amounts are read back from its result structure:
-// nothing is allocated inside the module per call.
+// into a fixed buffer of the module's memory and the options into its
+// options structure; the integers are read from its result structure and
+// the six texts from one UTF-16 copy of them: nothing is allocated inside
+// the module per call.
 
 const moduleBase64 = "@NDS_WASM_BASE64@";
 
@@ -49,7 +50,6 @@ function cString(address) {
 }
 
 const layout = {
-    amountSize: wasm.ndsjs_layout(0),
     number: wasm.ndsjs_layout(1),
     words: wasm.ndsjs_layout(2),
     rubles: wasm.ndsjs_layout(3),
@@ -76,10 +76,9 @@ const encoder = new TextEncoder();
 
 // Texts come out of the module as UTF-16, which JavaScript's strings are:
 // one decoding for all six texts of a result costs less than decoding one
-// of them from UTF-8.
-// Node's Buffer makes a string of UTF-16 by a copy, where its TextDecoder
-// takes four times as long; a browser has TextDecoder only (a bundler's
-// Buffer shim, if any, is not Node's, and is left alone).
+// of them from UTF-8. Node's Buffer makes a string of UTF-16 by a copy,
+// where its TextDecoder takes four times as long; a browser has TextDecoder
+// only (a bundler's Buffer shim, if any, is not Node's, and is left alone).
 const utf16 = new TextDecoder("utf-16le");
 const nodeBuffer =
     typeof globalThis.process?.versions?.node === "string" && typeof globalThis.Buffer?.from === "function"
@@ -113,6 +112,10 @@ const directions = optionWords(Direction);
 const roundings = optionWords(Rounding);
 const styles = optionWords(Style);
 const rateRule = cString(wasm.ndsjs_rate_rule());
+// The library's default rate; the separator is "," as in the Python module,
+// where the C interface's default is ".".
+wasm.nds_options_default(optionsAddress);
+const defaultRate = view.getInt32(optionsAddress + layout.rate, true);
 const defaultSeparator = ",";
 
 /** The version of the library, "1.0.2.1". */
@@ -171,13 +174,15 @@ function wordOption(name, words, value, fallback) {
 
 function rateOption(value) {
     if (value === undefined) {
-        return 18;
+        return defaultRate;
     }
     if (typeof value !== "number" && typeof value !== "bigint") {
         throw new TypeError(`rate must be a number, not ${typeName(value)}`);
     }
     const rate = Number(value);
-    if (!Number.isInteger(rate) || wasm.ndsjs_is_rate(rate) !== 1) {
+    // In range of an int before it reaches the module, whose int parameter
+    // would take 2 ** 32 + 18 modulo 2 ** 32, as 18.
+    if (!Number.isInteger(rate) || rate < -(2 ** 31) || rate >= 2 ** 31 || wasm.ndsjs_is_rate(rate) !== 1) {
         throw new RangeError(`rate: ${rateRule}, not ${describe(value)}`);
     }
     return rate;
