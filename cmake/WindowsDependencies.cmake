@@ -7,7 +7,12 @@
 # wine_prefix of tests/windows. The prefix's path is written into the
 # emulator, so that ctest, the tests' own scripts and a developer all start
 # the programs the same way. WINEDEBUG=-all keeps wine's diagnostics out of
-# the standard error that the tests compare.
+# the standard error that the tests compare. Unless the caller names a
+# locale, the programs run under C.UTF-8, whatever the developer's own:
+# wine takes the user's Windows locale from the POSIX one and keeps its
+# regional settings in the prefix's registry, which it rewrites whenever a
+# program starts under another locale than the last, under the feet of the
+# programs running beside it.
 set(NDS_WINE_PREFIX ${CMAKE_BINARY_DIR}/wine-prefix)
 find_program(NDS_WINE wine)
 if(NOT NDS_WINE)
@@ -16,7 +21,7 @@ endif()
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/wine-run CONTENT [[
 #!/bin/sh
 # Runs a Windows program of this build under wine, in the test run's prefix.
-WINEPREFIX='@NDS_WINE_PREFIX@' WINEDEBUG=-all exec '@NDS_WINE@' "$@"
+LC_ALL=${LC_ALL:-C.UTF-8} WINEPREFIX='@NDS_WINE_PREFIX@' WINEDEBUG=-all exec '@NDS_WINE@' "$@"
 ]] @ONLY)
 file(CHMOD ${CMAKE_BINARY_DIR}/wine-run
      PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

@@ -6,7 +6,10 @@ output as bytes (binary mode: no "\\r\\n" written, no Ctrl+Z taken for the
 end), the exit statuses and messages, the streaming of a pipe, and the
 decimal separator of the user's locale.
 
-usage: nds_under_wine.py HOST_NDS CASES_JSON -- EMULATOR... NDS_EXE
+usage: nds_under_wine.py HOST_NDS CASES_JSON [CLASS...] -- EMULATOR... NDS_EXE
+
+With CLASS names, only those classes of tests run (UserLocale apart from
+the rest).
 
 Run from outside wine, so that it can start both programs alike and hand
 them the same bytes.
@@ -30,15 +33,13 @@ ENVIRONMENT = dict(os.environ, LC_ALL="C.UTF-8")
 
 
 def run(command, args, stdin=b"", environment=None, stdout=subprocess.PIPE,
-        stdin_closed=False):
-    """Runs a program to its end; with stdin_closed it starts without any
-    descriptor 0 at all."""
-    if stdin_closed:
-        options = {"stdin": None, "preexec_fn": lambda: os.close(0)}
-    else:
-        options = {"input": stdin}
-    return subprocess.run(command + args, stdout=stdout, stderr=subprocess.PIPE,
-                          env=environment or ENVIRONMENT, timeout=60, check=False, **options)
+        stdin_unreadable=False):
+    """Runs a program to its end; with stdin_unreadable its descriptor 0 is
+    open for writing only, so that every read of it fails."""
+    with open(os.devnull, "wb") as sink:
+        options = {"stdin": sink} if stdin_unreadable else {"input": stdin}
+        return subprocess.run(command + args, stdout=stdout, stderr=subprocess.PIPE,
+                              env=environment or ENVIRONMENT, timeout=60, check=False, **options)
 
 
 class SameAsHost(unittest.TestCase):
@@ -111,6 +112,15 @@ class SameAsHost(unittest.TestCase):
                 self.assertEqual(from_file.stdout.count(b"\n"), 20001)
         self.assert_same(["--format", "tsv", "--decimal-separator", ","], text)
 
+    def test_standard_input_that_cannot_be_read_stops_the_run_with_status_3(self):
+        # Not a program started without descriptor 0: wine hands that one
+        # whatever its loader happened to open there, so that the program
+        # reads some file of wine's or fails, from one run to the next.
+        for format in ("tsv", "json", "text"):
+            with self.subTest(format=format):
+                result = self.assert_same(["--format", format], stdin_unreadable=True)
+                self.assertEqual(result.returncode, 3)
+                self.assertEqual(result.stdout, b"")
 
     def test_output_that_cannot_be_written_fails(self):
         for args in (["--help"], ["--version"], ["1180"], ["--format", "json", "1180"]):
@@ -122,29 +132,6 @@ class SameAsHost(unittest.TestCase):
 
 class Windows(unittest.TestCase):
     """What only the Windows side has, checked on its own."""
-
-    def test_the_users_locale_gives_the_separator(self):
-        # wine takes the user's Windows locale from the POSIX locale's name.
-        for locale, gross in [("ru_RU.UTF-8", "1180,50"), ("de_DE.UTF-8", "1180,50"),
-                              ("en_US.UTF-8", "1180.50"), ("C.UTF-8", "1180.50")]:
-            with self.subTest(locale=locale):
-                result = run(TARGET, ["--format", "tsv", "1180.5" if "." in gross else "1180,5"],
-                             environment=dict(os.environ, LC_ALL=locale))
-                self.assertEqual(result.returncode, 0, result.stderr)
-                self.assertEqual(result.stdout.split(b"\n")[1].split(b"\t")[1].decode(), gross)
-
-    def test_standard_input_that_cannot_be_read_stops_the_run_with_status_3(self):
-        # Only the status and the start of the message are compared: wine
-        # hands a program started without descriptor 0 whatever its loader
-        # opened there, which reads as "Invalid argument", where Windows and
-        # POSIX say "Bad file descriptor".
-        for format in ("tsv", "json", "text"):
-            with self.subTest(format=format):
-                result = run(TARGET, ["--format", format], stdin_closed=True)
-                self.assertEqual(result.returncode, 3)
-                self.assertEqual(result.stdout, b"")
-                self.assertTrue(result.stderr.startswith(b"nds: cannot read standard input: "),
-                                result.stderr)
 
     def test_each_line_from_a_pipe_is_answered_before_the_input_ends(self):
         child = subprocess.Popen(TARGET + ["--format", "tsv", "--decimal-separator", ","],
@@ -198,6 +185,24 @@ class Windows(unittest.TestCase):
                 self.assertEqual(fields[7], "")
 
 
+class UserLocale(unittest.TestCase):
+    """The decimal separator of the user's locale. Run apart from every other
+    program of the prefix: wine keeps the user's regional settings in the
+    prefix's registry and rewrites them whenever a program starts under
+    another POSIX locale, so that a program started meanwhile under the
+    usual locale would read this one's separator, and this one the usual."""
+
+    def test_the_users_locale_gives_the_separator(self):
+        # wine takes the user's Windows locale from the POSIX locale's name.
+        for locale, gross in [("ru_RU.UTF-8", "1180,50"), ("de_DE.UTF-8", "1180,50"),
+                              ("en_US.UTF-8", "1180.50"), ("C.UTF-8", "1180.50")]:
+            with self.subTest(locale=locale):
+                result = run(TARGET, ["--format", "tsv", "1180.5" if "." in gross else "1180,5"],
+                             environment=dict(os.environ, LC_ALL=locale))
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(result.stdout.split(b"\n")[1].split(b"\t")[1].decode(), gross)
+
+
 def main():
     global HOST, TARGET, CASES
     separator = sys.argv.index("--")
@@ -208,7 +213,7 @@ def main():
         print(f"no host nds at {HOST[0]}: build the default preset first, or configure with "
               "-DNDS_HOST_NDS=...", file=sys.stderr)
         return 1
-    program = unittest.main(argv=[sys.argv[0], "-v"], exit=False)
+    program = unittest.main(argv=[sys.argv[0], "-v"] + sys.argv[3:separator], exit=False)
     return 0 if program.result.wasSuccessful() else 1
 
 
