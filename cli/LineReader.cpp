@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include "cli/Utf16.h"
+
 namespace nds::cli {
 
 InputError::InputError(int error)
@@ -20,6 +22,7 @@ std::size_t MemorySource::Read(char* buffer, std::size_t size) {
 LineReader::LineReader(InputSource& source, std::function<void()> beforeWait,
                        std::size_t maxLineBytes)
     : source_(source),
+      reading_(&source),
       beforeWait_(std::move(beforeWait)),
       // One byte over the cap is held while a "\r" may yet go; keep that
       // count representable.
@@ -101,10 +104,10 @@ Line LineReader::Finish(std::string_view text) {
 // nothing; before such a wait the caller gets to flush, so an interactive
 // user sees each answer before typing the next amount.
 std::size_t LineReader::ReadSome(char* buffer, std::size_t size) {
-    if (beforeWait_ && source_.MayWait()) {
+    if (beforeWait_ && reading_->MayWait()) {
         beforeWait_();
     }
-    const std::size_t got = source_.Read(buffer, size);
+    const std::size_t got = reading_->Read(buffer, size);
     started_ = true;
     return got;
 }
@@ -129,11 +132,20 @@ bool LineReader::Refill() {
     return false;
 }
 
-// The first read may bring only part of the mark (a pipe fed byte by byte):
-// the reader reads on until it can tell.
+// The first read may bring only part of a mark (a pipe fed byte by byte):
+// the reader reads on until it can tell. The UTF-16 marks are two bytes,
+// FF FE (little-endian, what Windows writes) and FE FF; the UTF-8 mark's
+// first byte is neither. Without its mark, UTF-16 is not told from bytes:
+// its lines are refused as any other text that is no amount.
 void LineReader::DropByteOrderMark() {
-    static constexpr std::string_view Mark = "\xEF\xBB\xBF";
-    while (end_ < Mark.size() && std::string_view(chunk_.data(), end_) == Mark.substr(0, end_)) {
+    static constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+    static constexpr std::string_view LittleEndianMark = "\xFF\xFE";
+    static constexpr std::string_view BigEndianMark = "\xFE\xFF";
+    const auto read = [this] { return std::string_view(chunk_.data(), end_); };
+    const auto mayYetBe = [&read](std::string_view mark) {
+        return read().size() < mark.size() && mark.starts_with(read());
+    };
+    while (mayYetBe(Utf8Mark) || mayYetBe(LittleEndianMark) || mayYetBe(BigEndianMark)) {
         const std::size_t got = ReadSome(chunk_.data() + end_, chunk_.size() - end_);
         if (got == 0) {
             atEnd_ = true;
@@ -141,8 +153,19 @@ void LineReader::DropByteOrderMark() {
         }
         end_ += got;
     }
-    if (std::string_view(chunk_.data(), end_).substr(0, Mark.size()) == Mark) {
-        pos_ = Mark.size();
+    if (read().starts_with(Utf8Mark)) {
+        pos_ = Utf8Mark.size();
+        return;
+    }
+    for (const auto& [mark, order] :
+         {std::pair{LittleEndianMark, Utf16ToUtf8::ByteOrder::LittleEndian},
+          std::pair{BigEndianMark, Utf16ToUtf8::ByteOrder::BigEndian}}) {
+        if (read().starts_with(mark)) {
+            decoded_ = std::make_unique<Utf16Source>(source_, order, read().substr(mark.size()));
+            reading_ = decoded_.get();
+            pos_ = end_ = 0;
+            return;
+        }
     }
 }
 

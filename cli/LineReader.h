@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,7 +76,9 @@ struct Line {
 // than maxLineBytes only its first maxLineBytes are kept while the rest is
 // counted and dropped. Memory stays at one chunk plus maxLineBytes, whatever
 // the input. A UTF-8 byte order mark at the very start of the input is
-// dropped; one anywhere else is text.
+// dropped; one anywhere else is text. An input that starts with a UTF-16
+// byte order mark, little- or big-endian (what Windows calls "Unicode"), is
+// read as UTF-16 and its lines handed out as UTF-8.
 class LineReader {
 public:
     // beforeWait is called each time the reader is about to wait for input
@@ -103,6 +106,9 @@ private:
     Line Finish(std::string_view text);
 
     InputSource& source_;
+    // What the lines are read from: the source, or its UTF-16 decoded.
+    InputSource* reading_;
+    std::unique_ptr<InputSource> decoded_;
     std::function<void()> beforeWait_;
     std::size_t maxLineBytes_;
     std::vector<char> chunk_;

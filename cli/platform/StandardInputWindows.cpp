@@ -10,9 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstring>
 #include <iterator>
-#include <string>
+
+#include "cli/Utf16.h"
 
 namespace nds::cli {
 
@@ -50,64 +50,19 @@ public:
 
 // ReadConsoleW gives the text as typed, whatever the console's code page;
 // ReadFile would give it in the input code page (866 for Russian), which has
-// no room for the rest of Unicode. A line that starts with Ctrl+Z ends the
-// input, as it does for the console programs of Windows.
-class ConsoleSource final : public InputSource {
-public:
-    explicit ConsoleSource(HANDLE console) : console_(console) {}
-
-    bool MayWait() override { return taken_ == pending_.size() && !atEnd_; }
-
-    std::size_t Read(char* buffer, std::size_t size) override {
-        while (taken_ == pending_.size() && !atEnd_) {
-            Fill();
-        }
-        const std::size_t count = std::min(size, pending_.size() - taken_);
-        std::memcpy(buffer, pending_.data() + taken_, count);
-        taken_ += count;
-        return count;
+// no room for the rest of Unicode. wchar_t is a UTF-16 code unit here.
+std::size_t ReadConsoleUnits(HANDLE console, char16_t* units, std::size_t size) {
+    wchar_t wide[4096];
+    const auto count = static_cast<DWORD>(std::min(size, std::size(wide)));
+    DWORD got = 0;
+    if (ReadConsoleW(console, wide, count, &got, nullptr) == 0) {
+        throw InputError(EIO);
     }
-
-private:
-    void Fill() {
-        wchar_t units[4096];
-        DWORD start = 0;
-        if (highSurrogate_ != 0) {
-            units[start++] = highSurrogate_;
-            highSurrogate_ = 0;
-        }
-        DWORD got = 0;
-        if (ReadConsoleW(console_, units + start, static_cast<DWORD>(std::size(units)) - start,
-                         &got, nullptr) == 0) {
-            throw InputError(EIO);
-        }
-        if (got == 0 || (atLineStart_ && units[start] == 0x1A)) {
-            atEnd_ = true;
-            pending_.clear();
-            taken_ = 0;
-            return;
-        }
-        DWORD length = start + got;
-        // The second half of a pair comes with the next read.
-        if (units[length - 1] >= 0xD800 && units[length - 1] <= 0xDBFF) {
-            highSurrogate_ = units[--length];
-        }
-        atLineStart_ = units[length - 1] == L'\n';
-        pending_.resize(std::size_t{length} * 3);
-        const int bytes =
-            WideCharToMultiByte(CP_UTF8, 0, units, static_cast<int>(length), pending_.data(),
-                                static_cast<int>(pending_.size()), nullptr, nullptr);
-        pending_.resize(static_cast<std::size_t>(std::max(bytes, 0)));
-        taken_ = 0;
-    }
-
-    HANDLE console_;
-    std::string pending_;
-    std::size_t taken_ = 0;
-    wchar_t highSurrogate_ = 0;
-    bool atLineStart_ = true;
-    bool atEnd_ = false;
-};
+    got = std::min(got, count);
+    std::transform(wide, wide + got, units,
+                   [](wchar_t unit) { return static_cast<char16_t>(unit); });
+    return got;
+}
 
 }  // namespace
 
@@ -115,7 +70,9 @@ std::unique_ptr<InputSource> OpenStandardInput() {
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(0));
     DWORD mode = 0;
     if (GetConsoleMode(handle, &mode) != 0) {
-        return std::make_unique<ConsoleSource>(handle);
+        return std::make_unique<ConsoleSource>([handle](char16_t* units, std::size_t size) {
+            return ReadConsoleUnits(handle, units, size);
+        });
     }
     return std::make_unique<DescriptorSource>();
 }

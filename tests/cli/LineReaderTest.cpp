@@ -181,6 +181,90 @@ TEST(LineReader, a_byte_order_mark_goes_at_the_very_start_only) {
     }
 }
 
+// The bytes of text in UTF-16, after its byte order mark unless told not
+// to write one.
+std::string Utf16(std::u16string_view text, bool bigEndian = false, bool mark = true) {
+    std::string bytes;
+    const auto append = [&bytes, bigEndian](char16_t unit) {
+        const auto low = static_cast<char>(unit & 0xFF);
+        const auto high = static_cast<char>(unit >> 8);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
+    };
+    if (mark) {
+        append(0xFEFF);
+    }
+    for (const char16_t unit : text) {
+        append(unit);
+    }
+    return bytes;
+}
+
+// What Windows PowerShell 5.1's ">" and Notepad's "Unicode" write: UTF-16LE
+// with its byte order mark and "\r\n" line ends. The lines come out as
+// UTF-8, however the reads split the code units and the surrogate pairs
+// (𝟏 is one).
+TEST(LineReader, an_input_with_a_utf16_mark_is_read_as_utf16) {
+    const std::u16string text = u"1180\r\nпять\r\n𝟏\n1 180,50";
+    const Events lines{"1180", "пять", "𝟏", "1 180,50"};
+    for (const bool bigEndian : {false, true}) {
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{5}, SIZE_MAX}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "big-endian " << bigEndian << ", pieces of " << piece);
+            const std::string bytes = Utf16(text, bigEndian);
+            MemorySource source(bytes, piece);
+            EXPECT_EQ(ReadAll(source, false), lines);
+        }
+    }
+}
+
+TEST(LineReader, broken_utf16_becomes_replacement_characters) {
+    using namespace std::literals;
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        std::vector<std::string> Pieces;
+        Events Lines;
+    };
+    const Case cases[] = {
+        {{Utf16(u"")}, {}},
+        {{"\xFF", "\xFE", Utf16(u"5\n", false, false)}, {"5"}},
+        // A last byte without its pair, a high surrogate at the end, a low
+        // one alone, a high one followed by no low one.
+        {{Utf16(u"5") + "7"}, {"5" + replacement}},
+        {{Utf16(u"5\xD835")}, {"5" + replacement}},
+        {{Utf16(u"\xDFCF"
+                u"5")},
+         {replacement + "5"}},
+        {{Utf16(u"\xD835"
+                u"5\n")},
+         {replacement + "5"}},
+        // A second mark is text, and so is a NUL.
+        {{Utf16(u"\xFEFF"
+                u"1\0"sv)},
+         {"\xEF\xBB\xBF"
+          "1\0"s}},
+        // Not a UTF-16 mark: the bytes are text.
+        {{"\xFF"
+          "1\n"},
+         {"\xFF"
+          "1"}},
+        {{"\xFE"}, {"\xFE"}},
+        {{Utf16(u"5", false, false)}, {std::string("5\0", 2)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Pieces));
+        PieceSource source(c.Pieces);
+        EXPECT_EQ(ReadAll(source, false), c.Lines);
+    }
+}
+
+// An interactive user sees each answer before typing the next amount, also
+// when the input is UTF-16.
+TEST(LineReader, a_utf16_input_waits_only_when_its_source_would) {
+    PieceSource source({Utf16(u"1\n"), Utf16(u"2", false, false)});
+    EXPECT_EQ(ReadAll(source), (Events{"1", "<wait>", "<wait>", "2"}));
+}
+
 TEST(LineReader, a_failing_source_fails_after_the_whole_lines_before_it) {
     PieceSource source({"1\n2\n3"}, EIO);
     LineReader reader(source, {});

@@ -430,7 +430,7 @@ TEST_F(NdsCli, tsv_escapes_bytes_that_would_break_a_row) {
 
 TEST_F(NdsCli, json_lines_stay_valid_for_any_bytes) {
     const std::string input =
-        "\xff\xfe\n12\0"
+        "\xff\xff\n12\0"
         "3\n\xd0\n\"\\\n1180\n"s;
     const RunResult run = RunCli({"--format", "json"}, input);
     EXPECT_EQ(run.Status, nds::cli::NdsExitAmountFailed);
