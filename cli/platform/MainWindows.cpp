@@ -4,12 +4,13 @@
 // Standard input, output and error are binary, so that nds writes "\n" and
 // not "\r\n", and reads every byte as on any system, Ctrl+Z (0x1A) in a file
 // or a pipe included. On a console the output is UTF-8, for as long as nds
-// runs.
+// runs, Ctrl+C included.
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -38,29 +39,54 @@ std::string Utf8(const wchar_t* text) {
 }
 
 // The output code page belongs to the console, which cmd and the programs
-// after nds share: it is put back when nds ends.
+// after nds share: it is put back when nds ends. Ctrl+C or Ctrl+Break while
+// nds waits for typed amounts ends it from the console's default handler,
+// which runs no destructor: this handler, ahead of it, puts the page back
+// first. It runs on a thread of its own, beside the main one that may be
+// putting it back too; whichever takes the saved page restores it.
+std::atomic<UINT> savedOutputCodePage{0};
+
+void RestoreOutputCodePage() {
+    const UINT saved = savedOutputCodePage.exchange(0);
+    if (saved != 0) {
+        SetConsoleOutputCP(saved);
+    }
+}
+
+BOOL WINAPI RestoreOutputCodePageAtInterrupt(DWORD) {
+    RestoreOutputCodePage();
+    return FALSE;  // on to the default handler, which ends the process
+}
+
 class ConsoleOutputAsUtf8 {
 public:
     ConsoleOutputAsUtf8() {
         DWORD mode = 0;
         if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0 ||
             GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0) {
-            saved_ = GetConsoleOutputCP();
-            if (saved_ != 0 && SetConsoleOutputCP(CP_UTF8) == 0) {
-                saved_ = 0;
+            const UINT saved = GetConsoleOutputCP();
+            if (saved != 0 && saved != CP_UTF8) {
+                // The handler first, so that no interrupt falls between the
+                // change and the means to undo it.
+                savedOutputCodePage = saved;
+                handler_ = SetConsoleCtrlHandler(RestoreOutputCodePageAtInterrupt, TRUE) != 0;
+                if (SetConsoleOutputCP(CP_UTF8) == 0) {
+                    savedOutputCodePage = 0;
+                }
             }
         }
     }
     ~ConsoleOutputAsUtf8() {
-        if (saved_ != 0) {
-            SetConsoleOutputCP(saved_);
+        RestoreOutputCodePage();
+        if (handler_) {
+            SetConsoleCtrlHandler(RestoreOutputCodePageAtInterrupt, FALSE);
         }
     }
     ConsoleOutputAsUtf8(const ConsoleOutputAsUtf8&) = delete;
     ConsoleOutputAsUtf8& operator=(const ConsoleOutputAsUtf8&) = delete;
 
 private:
-    UINT saved_ = 0;
+    bool handler_ = false;
 };
 
 }  // namespace
