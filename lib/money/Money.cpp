@@ -30,12 +30,11 @@ bool IsNegative(const MoneyAmount& amount) {
 
 }  // namespace
 
-void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
+std::size_t NormaliseAmountText(std::string_view text, char separator, char* normalised) {
     // Both "." and "," become the separator and spaces go; other blanks (a
     // no-break space, a tab) stay and make the conversion fail. Written
     // through a pointer: a pasted text can be megabytes long.
-    normalised.resize(text.size());
-    char* out = normalised.data();
+    char* out = normalised;
     for (const char c : text) {
         if (c == '.' || c == ',') {
             *out++ = separator;
@@ -43,7 +42,12 @@ void NormaliseAmountText(std::string_view text, char separator, std::string& nor
             *out++ = c;
         }
     }
-    normalised.resize(static_cast<std::size_t>(out - normalised.data()));
+    return static_cast<std::size_t>(out - normalised);
+}
+
+void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
+    normalised.resize(text.size());
+    normalised.resize(NormaliseAmountText(text, separator, normalised.data()));
 }
 
 void CheckRate(int rate) {
@@ -70,16 +74,27 @@ std::string KopeckText(std::int64_t kopecks) {
     return text;
 }
 
-void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator) {
+std::size_t WriteFormattedAmount(char* text, const MoneyAmount& amount, char separator) {
+    char* out = text;
     if (IsNegative(amount)) {
-        text.push_back('-');
+        *out++ = '-';
     }
     // Twenty digits hold any magnitude of a signed 64-bit value.
-    char digits[20];
-    const char* end = std::to_chars(digits, digits + sizeof digits, Magnitude(amount.Rubles)).ptr;
-    text.append(digits, static_cast<std::size_t>(end - digits));
-    text.push_back(separator);
-    AppendKopeckText(text, amount.Kopecks);
+    out = std::to_chars(out, out + 20, Magnitude(amount.Rubles)).ptr;
+    *out++ = separator;
+    const std::uint64_t kopecks = Magnitude(amount.Kopecks);
+    if (kopecks < 100) {
+        *out++ = static_cast<char>('0' + kopecks / 10);
+        *out++ = static_cast<char>('0' + kopecks % 10);
+    } else {
+        out = std::to_chars(out, out + 20, kopecks).ptr;
+    }
+    return static_cast<std::size_t>(out - text);
+}
+
+void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator) {
+    char formatted[FormattedAmountCapacity];
+    text.append(formatted, WriteFormattedAmount(formatted, amount, separator));
 }
 
 std::string FormatAmount(const MoneyAmount& amount, char separator) {
@@ -88,9 +103,7 @@ std::string FormatAmount(const MoneyAmount& amount, char separator) {
     return text;
 }
 
-Error ParseAmountText(std::string_view text, std::string& normalised, char separator,
-                      double& value) {
-    NormaliseAmountText(text, separator, normalised);
+Error ReadNormalisedAmount(std::string_view normalised, char separator, double& value) {
     Extended parsed;
     if (!ReadExtended(normalised, separator, parsed)) {
         // The message goes by the normalised text: "  " is as empty as "".
@@ -99,6 +112,12 @@ Error ParseAmountText(std::string_view text, std::string& normalised, char separ
     // Rounded twice, first to extended and then to double, as the amount is
     // stored.
     return StoreDouble(parsed, value);
+}
+
+Error ParseAmountText(std::string_view text, std::string& normalised, char separator,
+                      double& value) {
+    NormaliseAmountText(text, separator, normalised);
+    return ReadNormalisedAmount(normalised, separator, value);
 }
 
 Error SplitAmount(double value, MoneyAmount& amount) {
