@@ -101,6 +101,12 @@ int wmain(int argc, wchar_t** argv) {
     for (int i = 0; i < argc; ++i) {
         arguments.push_back(Utf8(argv[i]));
     }
+    // "nds /?" asks for the help, as every command of Windows' own does. Only
+    // as the first argument: anywhere else it is an amount or an option's
+    // value, as on any system.
+    if (arguments.size() >= 2 && arguments[1] == "/?") {
+        arguments[1] = "--help";
+    }
     std::vector<const char*> pointers;
     pointers.reserve(arguments.size() + 1);
     for (const std::string& argument : arguments) {

@@ -34,10 +34,17 @@ ENVIRONMENT = dict(os.environ, LC_ALL="C.UTF-8")
 
 def run(command, args, stdin=b"", environment=None, stdout=subprocess.PIPE,
         stdin_unreadable=False):
-    """Runs a program to its end; with stdin_unreadable its descriptor 0 is
-    open for writing only, so that every read of it fails."""
+    """Runs a program to its end; stdin is bytes or an open file, read from
+    its start. With stdin_unreadable its descriptor 0 is open for writing
+    only, so that every read of it fails."""
     with open(os.devnull, "wb") as sink:
-        options = {"stdin": sink} if stdin_unreadable else {"input": stdin}
+        if stdin_unreadable:
+            options = {"stdin": sink}
+        elif isinstance(stdin, bytes):
+            options = {"input": stdin}
+        else:
+            stdin.seek(0)
+            options = {"stdin": stdin}
         return subprocess.run(command + args, stdout=stdout, stderr=subprocess.PIPE,
                               env=environment or ENVIRONMENT, timeout=60, check=False, **options)
 
@@ -92,6 +99,23 @@ class SameAsHost(unittest.TestCase):
                 result = self.assert_same(["--format", format, "--decimal-separator", ","], text)
                 self.assertNotIn(b"\r\n", result.stdout + result.stderr)
                 self.assertIn("пять".encode("utf-8"), result.stdout + result.stderr)
+
+    def test_a_utf16_file_is_read_as_its_text(self):
+        # What Windows PowerShell 5.1's ">" and Notepad's "Unicode" write.
+        text = "1180\r\nпять\r\n6,25\r\n"
+        for encoding in ("utf-16-le", "utf-16-be"):
+            with self.subTest(encoding=encoding):
+                data = "\ufeff".encode(encoding) + text.encode(encoding)
+                with tempfile.TemporaryFile() as file:
+                    file.write(data)
+                    file.seek(0)
+                    result = self.assert_same(["--format", "tsv", "--decimal-separator", ","],
+                                              stdin=file)
+                rows = result.stdout.decode("utf-8").split("\n")
+                self.assertEqual([row.split("\t")[0] for row in rows[1:]],
+                                 ["1180", "пять", "6,25", ""])
+                self.assertEqual(rows[1].split("\t")[5], "180,00")
+                self.assertEqual(rows[3].split("\t")[5], "0,95")
 
     def test_a_line_over_the_cap_gets_its_row_and_the_next_lines_theirs(self):
         text = b"1180\n" + b"9" * (1 << 20) + b"5\n,5\n" + b"\t" * ((1 << 20) + 7) + b"\r\n1\n"
@@ -167,6 +191,16 @@ class Windows(unittest.TestCase):
             child.kill()
             child.wait()
             child.stdout.close()
+
+    def test_slash_question_mark_shows_the_help(self):
+        host = run(HOST, ["--help"])
+        for args in (["/?"], ["/?", "1180"]):
+            with self.subTest(args=args):
+                target = run(TARGET, args)
+                self.assertEqual((target.returncode, target.stdout, target.stderr),
+                                 (0, host.stdout, b""))
+        # Anywhere else it is text like any other: an amount that is no number.
+        self.assertEqual(run(TARGET, ["1180", "/?"]).stdout, run(HOST, ["1180", "/?"]).stdout)
 
     def test_answers_the_shared_table_of_cases(self):
         with open(CASES, encoding="utf-8") as file:
