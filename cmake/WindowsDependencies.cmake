@@ -29,4 +29,30 @@ set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
 # What every test of a target program needs: the prefix.
 set(NDS_TARGET_TEST_PROPERTIES FIXTURES_REQUIRED wine_prefix)
 
+# The time in every PE header: ld writes the time of the link, which makes
+# no two builds alike, unless SOURCE_DATE_EPOCH is in its environment. The
+# time is SOURCE_DATE_EPOCH at configure time, else the time of the
+# checkout's last commit when configured, else 0; it is handed to every
+# link, whatever the environment of the build command.
+set(NDS_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}" CACHE STRING
+    "The time written into the PE headers, in seconds since 1970; empty: the last commit's")
+set(ndsSourceDateEpoch "${NDS_SOURCE_DATE_EPOCH}")
+if("${ndsSourceDateEpoch}" STREQUAL "")
+    find_package(Git QUIET)
+    if(Git_FOUND)
+        execute_process(COMMAND ${GIT_EXECUTABLE} log -1 --format=%ct
+                        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
+                        OUTPUT_VARIABLE ndsSourceDateEpoch OUTPUT_STRIP_TRAILING_WHITESPACE
+                        ERROR_QUIET)
+    endif()
+endif()
+if(NOT ndsSourceDateEpoch MATCHES "^[0-9]+$")
+    set(ndsSourceDateEpoch 0)
+endif()
+# For tests/windows, which reads it back.
+set(NDS_PE_TIMESTAMP ${ndsSourceDateEpoch})
+set(ndsLinkerLauncher ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${ndsSourceDateEpoch})
+set(CMAKE_C_LINKER_LAUNCHER ${ndsLinkerLauncher})
+set(CMAKE_CXX_LINKER_LAUNCHER ${ndsLinkerLauncher})
+
 include(${CMAKE_CURRENT_LIST_DIR}/CrossDependencies.cmake)

@@ -31,4 +31,6 @@ set_target_properties(nds_shared PROPERTIES
     EXPORT_NAME nds
     VERSION ${NDS_SOVERSION}.${PROJECT_VERSION_MINOR})
 target_link_options(nds_shared PRIVATE -Wl,--no-undefined)
+include(${CMAKE_CURRENT_LIST_DIR}/WindowsResources.cmake)
+nds_windows_resources(nds_shared nds.dll "Russian VAT calculator library")
 list(APPEND ndsLibraries nds_shared)

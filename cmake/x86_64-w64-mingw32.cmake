@@ -31,6 +31,20 @@ set(ENV{PKG_CONFIG_LIBDIR} ${ndsTargetRoot}/lib/pkgconfig)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 
+# Hardened as Debian builds its packages: stack canaries in every function
+# with an array or an address taken, and the C library's copies checked
+# against the sizes the compiler knows. mingw-w64 has neither
+# __stack_chk_fail nor the __*_chk functions of its own; they are GCC's
+# libssp, which the compiler's driver links whenever it links with
+# -fstack-protector-*, here statically, so that no libssp-0.dll comes
+# along. A program that links the static libnds.a without such an option
+# names -lssp itself.
+set(ndsHardening "-fstack-protector-strong -D_FORTIFY_SOURCE=2")
+set(CMAKE_C_FLAGS_INIT ${ndsHardening})
+set(CMAKE_CXX_FLAGS_INIT ${ndsHardening})
+string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -fstack-protector-strong")
+string(APPEND CMAKE_SHARED_LINKER_FLAGS_INIT " -fstack-protector-strong")
+
 # Debian ships GoogleTest, CLI11 and nlohmann-json for the host only; this
 # file, run right after project(nds), makes them available to the target
 # and sets up wine.
