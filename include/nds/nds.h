@@ -4,6 +4,7 @@
 // text to the three amounts in figures and in words, the words of amounts and
 // numbers, and the words of the options. (nds/c.h is the same for C.)
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -137,6 +138,11 @@ struct Result {
     bool ok() const { return error == Error::None; }
 };
 
+// The longest text that Calculate and ReadAmount read, 2^31 - 1 bytes:
+// more than any box, line or field holds, and a length beyond it is a
+// caller's mistake rather than an amount. NDS_MAX_TEXT_LENGTH in nds/c.h.
+inline constexpr std::size_t MaxTextLength = 2147483647;
+
 // Calculates the three amounts of a sale from an entered text: the text is
 // normalised ("." and "," both mean the separator, spaces go), read as a
 // number and rounded to kopecks, and the other two amounts are derived from
@@ -144,9 +150,12 @@ struct Result {
 // exactly what the calculator window does. All or nothing: when any amount
 // fails, the result carries only the error.
 //
-// Bad input never throws; its failure comes back in the result. A rate
-// outside 0 ... 100 or a separator that IsValidDecimalSeparator refuses is
-// std::invalid_argument; only std::bad_alloc may escape otherwise.
+// Bad input never throws; its failure comes back in the result. The
+// caller's mistakes are std::invalid_argument, as the C interface refuses
+// them: a rate outside 0 ... 100, a separator that IsValidDecimalSeparator
+// refuses, an enum value that is none of its enumerators (Direction(7)),
+// and a text longer than MaxTextLength. Only std::bad_alloc may escape
+// otherwise.
 NDS_API Result Calculate(std::string_view text, const Options& options = {});
 
 // The same, into an existing result, whose strings keep their capacity from
@@ -166,11 +175,16 @@ NDS_API Error ReadAmount(std::string_view text, const Options& options, MoneyAmo
 NDS_API std::string NumberInWords(std::int64_t value);
 
 // Returns the words line of an amount: "одна тысяча сто восемьдесят рублей 00
-// копеек"; a negative amount is "минус " and the line of its magnitude.
+// копеек"; a negative amount is "минус " and the line of its magnitude. The
+// kopecks lie in -99 ... 99 and carry the sign of the rubles (-5.25 is {-5,
+// -25}, -0.25 {0, -25}); other kopecks, {0, 150} or {5, -25}, are
+// std::invalid_argument, as nds_amount_in_words refuses them.
 NDS_API std::string AmountInWords(const MoneyAmount& amount);
 
 // Returns the words line of an amount in a style; the separator is that of
 // the figures of the contract style, which the other styles do not show.
+// The amount as above; a style that is none of Style's enumerators, or a
+// separator that IsValidDecimalSeparator refuses, is std::invalid_argument.
 NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator);
 
 // The decimal separator is an argument of every function that reads or
