@@ -13,6 +13,22 @@
 #include "nds/export.h"
 #include "nds/version.h"
 
+// The library is built for one of libstdc++'s two layouts of std::string,
+// and Result's strings have that layout. Functions whose std::string is in
+// their signature carry the layout in their names ([abi:cxx11]); Result and
+// AmountTexts carry it the same way, and so do the names of every function
+// that takes or gives them, so that a program compiled for the other layout
+// (-D_GLIBCXX_USE_CXX11_ABI=0) fails to link instead of freeing a string
+// that it did not make. That program's names carry a tag that the library
+// never defines; one built with another standard library carries none.
+#if defined(_GLIBCXX_USE_CXX11_ABI) && _GLIBCXX_USE_CXX11_ABI
+#define NDS_STRING_ABI __attribute__((abi_tag("cxx11")))
+#elif defined(_GLIBCXX_USE_CXX11_ABI)
+#define NDS_STRING_ABI __attribute__((abi_tag("nds_needs_cxx11_abi")))
+#else
+#define NDS_STRING_ABI
+#endif
+
 namespace nds {
 
 // An amount of money: whole rubles and kopecks. In the amounts that the
@@ -124,13 +140,13 @@ NDS_API Rounding EffectiveRounding(Rounding rounding, int rate);
 
 // One amount in figures ("1180,00") and in words ("одна тысяча сто
 // восемьдесят рублей 00 копеек").
-struct AmountTexts {
+struct NDS_STRING_ABI AmountTexts {
     MoneyAmount value;
     std::string number;
     std::string words;
 };
 
-struct Result {
+struct NDS_STRING_ABI Result {
     Error error = Error::None;
     std::string message;          // Message(error); empty on success
     AmountTexts gross, net, vat;  // empty when error != Error::None
@@ -166,7 +182,12 @@ NDS_API void Calculate(std::string_view text, const Options& options, Result& re
 // the options' rounding, separator and rate, without deriving the other two:
 // for a caller that only spells the amount (AmountInWords). The amount is
 // {} on failure. Options are refused as by Calculate.
-NDS_API Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount);
+//
+// Tagged with the string layout though no string is in its signature: it is
+// the reading of Calculate, and a program built for the other layout learns
+// so when it links, whichever of the two it calls first.
+NDS_API NDS_STRING_ABI Error ReadAmount(std::string_view text, const Options& options,
+                                        MoneyAmount& amount);
 
 // Returns the cardinal words of value (masculine), each word followed by one
 // space ("одна тысяча сто восемьдесят "); 0 is "ноль" without a space, and a

@@ -195,9 +195,9 @@ constexpr std::size_t GroupTextSize() {
 // use, because a program may spell amounts until its very end, from an
 // atexit handler or a thread's last destructor, after the destructors of the
 // library's objects have run. Each group is a place in one text, so that the
-// table takes the 40 KB of its words rather than 2000 padded pieces; the
-// text is padded by a piece, so that the copy of PieceCapacity bytes from
-// the last group stays inside it.
+// table takes its 45 KB of words and 10 KB of places rather than 2000 padded
+// pieces (144 KB); the text is padded by a piece, so that the copy of
+// PieceCapacity bytes from the last group stays inside it.
 struct GroupTable {
     std::array<char, GroupTextSize() + PieceCapacity> Text{};
     std::array<std::uint32_t, 2 * GroupCount> Start{};
