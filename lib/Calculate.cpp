@@ -71,21 +71,20 @@ void detail::CheckOptions(const Options& options) {
     CheckDecimalSeparator(options.decimalSeparator);
     // An enum holds any value of its underlying type: Direction(7) is no
     // direction, though a comparison with FromGross alone would take it for
-    // FromNet. The words' tables name exactly the values there are.
-    CheckNamed("direction", DirectionName(options.direction), DirectionWords(),
-               static_cast<int>(options.direction));
-    CheckNamed("rounding", RoundingName(options.rounding), RoundingWords(),
-               static_cast<int>(options.rounding));
+    // FromNet. The enumerators run from 0 to the last without gaps; a range
+    // check costs less than a look-up of the name, on every calculation.
+    if (!IsEnumerator(options.direction, Direction::FromNet)) {
+        RefuseValue("direction", DirectionWords(), static_cast<int>(options.direction));
+    }
+    if (!IsEnumerator(options.rounding, Rounding::HalfUp)) {
+        RefuseValue("rounding", RoundingWords(), static_cast<int>(options.rounding));
+    }
     CheckStyle(options.style);
 }
 
-void detail::CheckNamed(std::string_view option, std::string_view name, std::string_view words,
-                        int value) {
-    if (name.empty()) {
-        throw std::invalid_argument("the " + std::string(option) + " must be one of " +
-                                    std::string(words) + ", not the value " +
-                                    std::to_string(value));
-    }
+void detail::RefuseValue(std::string_view option, std::string_view words, int value) {
+    throw std::invalid_argument("the " + std::string(option) + " must be one of " +
+                                std::string(words) + ", not the value " + std::to_string(value));
 }
 
 void detail::CheckDecimalSeparator(char separator) {
@@ -97,7 +96,9 @@ void detail::CheckDecimalSeparator(char separator) {
 }
 
 void detail::CheckStyle(Style style) {
-    CheckNamed("style", StyleName(style), StyleWords(), static_cast<int>(style));
+    if (!IsEnumerator(style, Style::Contract)) {
+        RefuseValue("style", StyleWords(), static_cast<int>(style));
+    }
 }
 
 void detail::CheckTextLength(std::string_view text) {

@@ -14,10 +14,16 @@ namespace nds::detail {
 // rate or separator out of range, or an enum value that names nothing.
 void CheckOptions(const Options& options);
 
-// Throws std::invalid_argument unless name, the option's word for value, is
-// one of words: "the style must be one of plain, capital, contract, not the
-// value 7".
-void CheckNamed(std::string_view option, std::string_view name, std::string_view words, int value);
+// True for a value from 0 to last: an enumerator of an enum whose
+// enumerators have no gaps, and not a value cast from another int.
+template <typename Enum>
+constexpr bool IsEnumerator(Enum value, Enum last) {
+    return static_cast<unsigned>(value) <= static_cast<unsigned>(last);
+}
+
+// Throws std::invalid_argument for a value that names no option: "the style
+// must be one of plain, capital, contract, not the value 7".
+[[noreturn]] void RefuseValue(std::string_view option, std::string_view words, int value);
 
 // Throws std::invalid_argument unless IsValidDecimalSeparator(separator).
 void CheckDecimalSeparator(char separator);
