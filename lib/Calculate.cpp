@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
 #include "lib/Calculation.h"
 #include "lib/money/HalfUp.h"
@@ -67,10 +68,43 @@ Error CalculateDecimal(std::string_view normalised, const Options& options,
 // before the text is looked at.
 void detail::CheckOptions(const Options& options) {
     CheckRate(options.rate);
-    if (!IsValidDecimalSeparator(options.decimalSeparator)) {
+    CheckDecimalSeparator(options.decimalSeparator);
+    // An enum holds any value of its underlying type: Direction(7) is no
+    // direction, though a comparison with FromGross alone would take it for
+    // FromNet. The enumerators run from 0 to the last without gaps; a range
+    // check costs less than a look-up of the name, on every calculation.
+    if (!IsEnumerator(options.direction, Direction::FromNet)) {
+        RefuseValue("direction", DirectionWords(), static_cast<int>(options.direction));
+    }
+    if (!IsEnumerator(options.rounding, Rounding::HalfUp)) {
+        RefuseValue("rounding", RoundingWords(), static_cast<int>(options.rounding));
+    }
+    CheckStyle(options.style);
+}
+
+void detail::RefuseValue(std::string_view option, std::string_view words, int value) {
+    throw std::invalid_argument("the " + std::string(option) + " must be one of " +
+                                std::string(words) + ", not the value " + std::to_string(value));
+}
+
+void detail::CheckDecimalSeparator(char separator) {
+    if (!IsValidDecimalSeparator(separator)) {
         throw std::invalid_argument(
             "the decimal separator must be one printable ASCII character "
             "other than a digit, '+', '-', 'e' or 'E'");
+    }
+}
+
+void detail::CheckStyle(Style style) {
+    if (!IsEnumerator(style, Style::Contract)) {
+        RefuseValue("style", StyleWords(), static_cast<int>(style));
+    }
+}
+
+void detail::CheckTextLength(std::string_view text) {
+    if (text.size() > MaxTextLength) {
+        throw std::invalid_argument("an amount text is at most " + std::to_string(MaxTextLength) +
+                                    " bytes long, not " + std::to_string(text.size()));
     }
 }
 
@@ -83,6 +117,7 @@ Error detail::CalculateNormalised(std::string_view normalised, const Options& op
 
 Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount) {
     detail::CheckOptions(options);
+    detail::CheckTextLength(text);
     std::string normalised;
     const char separator = options.decimalSeparator;
     detail::NormaliseAmountText(text, separator, normalised);
@@ -145,6 +180,7 @@ std::string_view Message(Error error) {
 
 void Calculate(std::string_view text, const Options& options, Result& result) {
     detail::CheckOptions(options);
+    detail::CheckTextLength(text);
     const char separator = options.decimalSeparator;
 
     // The normalised text is scratch space; the message string lends its

@@ -61,6 +61,7 @@ std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
     return text.size();
 }
 
+static_assert(NDS_MAX_TEXT_LENGTH == nds::MaxTextLength, "one limit for C and C++");
 static_assert(nds::detail::FormattedAmountCapacity < NDS_TEXT_SIZE,
               "the figures are written straight into a result's field");
 
@@ -122,7 +123,9 @@ void nds_options_default(nds_options* options) {
 }
 
 int nds_calculate(const char* text, size_t length, const nds_options* options, nds_result* result) {
-    if (result == nullptr || (text == nullptr && length != 0)) {
+    // Every length beyond the limit has one answer, given before the text
+    // is touched: a length that no text has is no reason to allocate it.
+    if (result == nullptr || (text == nullptr && length != 0) || length > NDS_MAX_TEXT_LENGTH) {
         Clear(result);
         return NDS_ERROR_BAD_OPTION;
     }
@@ -172,7 +175,8 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
 size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char separator, char* buffer,
                            size_t size) {
     if (style < NDS_STYLE_PLAIN || style > NDS_STYLE_CONTRACT ||
-        !nds::IsValidDecimalSeparator(separator)) {
+        !nds::IsValidDecimalSeparator(separator) ||
+        !nds::detail::IsSpellableAmount({rubles, kopecks})) {
         return 0;
     }
     char line[nds::detail::LineCapacity];

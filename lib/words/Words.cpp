@@ -3,8 +3,11 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
 
+#include "lib/Calculation.h"
 #include "lib/money/Money.h"
 
 namespace nds {
@@ -192,9 +195,9 @@ constexpr std::size_t GroupTextSize() {
 // use, because a program may spell amounts until its very end, from an
 // atexit handler or a thread's last destructor, after the destructors of the
 // library's objects have run. Each group is a place in one text, so that the
-// table takes the 40 KB of its words rather than 2000 padded pieces; the
-// text is padded by a piece, so that the copy of PieceCapacity bytes from
-// the last group stays inside it.
+// table takes its 45 KB of words and 10 KB of places rather than 2000 padded
+// pieces (144 KB); the text is padded by a piece, so that the copy of
+// PieceCapacity bytes from the last group stays inside it.
 struct GroupTable {
     std::array<char, GroupTextSize() + PieceCapacity> Text{};
     std::array<std::uint32_t, 2 * GroupCount> Start{};
@@ -428,13 +431,43 @@ void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount, S
     AppendTo(line, storage, WriteAmountInWords(storage, amount, style, separator));
 }
 
+bool detail::IsSpellableAmount(const MoneyAmount& amount) {
+    const bool kopecksInRange = amount.Kopecks >= -99 && amount.Kopecks <= 99;
+    const bool mixedSigns =
+        (amount.Rubles > 0 && amount.Kopecks < 0) || (amount.Rubles < 0 && amount.Kopecks > 0);
+    return kopecksInRange && !mixedSigns;
+}
+
+namespace {
+
+// The line takes its sign from either part and prints the kopecks' digits
+// as they are: (5, -25) would read as -5.25, and 150 kopecks as «ноль
+// рублей 150 копеек». The caller's mistake, as in the C interface.
+void CheckSpellable(const MoneyAmount& amount) {
+    if (amount.Kopecks < -99 || amount.Kopecks > 99) {
+        throw std::invalid_argument("kopecks must lie from -99 to 99, not " +
+                                    std::to_string(amount.Kopecks));
+    }
+    if (!detail::IsSpellableAmount(amount)) {
+        throw std::invalid_argument(
+            "kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (" +
+            std::to_string(amount.Rubles) + ", " + std::to_string(amount.Kopecks) + ")");
+    }
+}
+
+}  // namespace
+
 std::string AmountInWords(const MoneyAmount& amount) {
+    CheckSpellable(amount);
     std::string line;
     detail::AppendAmountInWords(line, amount);
     return line;
 }
 
 std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator) {
+    CheckSpellable(amount);
+    detail::CheckStyle(style);
+    detail::CheckDecimalSeparator(decimalSeparator);
     std::string line;
     detail::AppendAmountInWords(line, amount, style, decimalSeparator);
     return line;

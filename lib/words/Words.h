@@ -22,6 +22,10 @@ inline constexpr std::size_t LineCapacity = 1024;
 std::size_t WriteAmountInWords(char* storage, const MoneyAmount& amount, Style style,
                                char separator);
 
+// True for an amount that AmountInWords spells: kopecks from -99 to 99
+// that do not have the other sign from the rubles.
+bool IsSpellableAmount(const MoneyAmount& amount);
+
 // Writes NumberInWords(value) into storage of LineCapacity bytes, the same
 // way.
 std::size_t WriteNumberInWords(char* storage, std::int64_t value);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ExpectThrow.h"
 #include "lib/money/Money.h"
 #include "nds/nds.h"
 
@@ -154,6 +156,65 @@ TEST(calculate, refuses_options_that_no_user_input_could_fix) {
         options.rate = rate;
         EXPECT_TRUE(nds::Calculate("1180", options).ok()) << rate;
     }
+}
+
+// An enum holds any int: Direction(7) is neither direction, though it used
+// to be taken for "from net", Rounding(7) for the calculator's, Style(7) for
+// plain. nds_calculate refuses the same values.
+TEST(calculate, refuses_enum_values_that_name_no_option) {
+    struct Case {
+        const char* Name;
+        void (*Set)(nds::Options&, int);
+    };
+    const Case cases[] = {
+        {"direction", [](nds::Options& o, int v) { o.direction = static_cast<Direction>(v); }},
+        {"rounding", [](nds::Options& o, int v) { o.rounding = static_cast<nds::Rounding>(v); }},
+        {"style", [](nds::Options& o, int v) { o.style = static_cast<nds::Style>(v); }},
+    };
+    for (const Case& c : cases) {
+        for (const int value : {-1, 3, 7}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(value));
+            nds::Options options;
+            c.Set(options, value);
+            nds::Result result;
+            nds::MoneyAmount amount;
+            EXPECT_THROW(nds::Calculate("1180", options), std::invalid_argument);
+            EXPECT_THROW(nds::Calculate("1180", options, result), std::invalid_argument);
+            EXPECT_THROW(nds::ReadAmount("1180", options, amount), std::invalid_argument);
+        }
+        // Every enumerator is taken: 0 ... 2 for rounding and style, 0 ... 1
+        // for direction.
+        for (const int value : {0, 1}) {
+            nds::Options options;
+            c.Set(options, value);
+            EXPECT_TRUE(nds::Calculate("1180", options).ok()) << c.Name << " " << value;
+        }
+    }
+    ExpectThrowWithMessage<std::invalid_argument>(
+        [] {
+            nds::Options options;
+            options.style = static_cast<nds::Style>(7);
+            nds::Calculate("1180", options);
+        },
+        "the style must be one of plain, capital, contract, not the value 7");
+}
+
+// A text longer than the limit is refused from its length alone, before a
+// byte is read: the view's four bytes are all there is, and a read beyond
+// them is caught by the sanitizer build.
+TEST(calculate, refuses_a_text_beyond_the_length_limit_unread) {
+    static const char text[] = "1180";
+    for (const std::size_t length :
+         {nds::MaxTextLength + 1, static_cast<std::size_t>(PTRDIFF_MAX)}) {
+        SCOPED_TRACE(length);
+        const std::string_view tooLong(text, length);
+        nds::MoneyAmount amount;
+        EXPECT_THROW(nds::Calculate(tooLong), std::invalid_argument);
+        EXPECT_THROW(nds::ReadAmount(tooLong, {}, amount), std::invalid_argument);
+    }
+    // Spaces do not count against a number, only against the limit.
+    const std::string spaced = "1180" + std::string(1 << 20, ' ');
+    EXPECT_EQ(nds::Calculate(spaced).vat.number, "180.00");
 }
 
 // The whole calculation is the composition of the functions it is built from,
