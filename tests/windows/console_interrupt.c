@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     if (ended != WAIT_OBJECT_0) {
         TerminateProcess(nds.hProcess, 1);
     }
-    fprintf(report, "while nds read: page %u, waiting %d; nds ended %d; page %u\n", during,
-            waiting, ended == WAIT_OBJECT_0, WaitForPage(866, 2000));
+    fprintf(report, "while nds read: page %u, waiting %d; nds ended %d; page %u\n", during, waiting,
+            ended == WAIT_OBJECT_0, WaitForPage(866, 2000));
     fclose(report);
     return 0;
 }
