@@ -24,6 +24,13 @@ bool IsDefault(const Value& value) {
     return text != nullptr && text->empty();
 }
 
+// An empty text amount: the "" with which =IF(A2="";"";A2) and a template's
+// blank rows leave a row empty, whose result is empty too.
+bool IsBlank(const Value& amount) {
+    const auto* text = std::get_if<std::string_view>(&amount);
+    return text != nullptr && text->empty();
+}
+
 std::string Quoted(const Value& value) {
     if (const auto* text = std::get_if<std::string_view>(&value)) {
         return "\"" + std::string(*text) + "\"";
@@ -52,22 +59,106 @@ Enum WordOption(const Value& value, Enum fallback, const char* name,
                       " is one of: " + std::string(words));
 }
 
-// The rate: a whole percent from 0 to 100, as a number or as a text of
-// digits. A blank cell is the number 0 here, and so the rate 0: the add-in
-// cannot tell it from a 0 that was typed. Checked before the conversion to
-// int, which is undefined for a double out of the int's range.
+// The whole number of percent that a double stands for, allowing the few
+// units in the last place that a computed rate carries (=0,07*100 is
+// 7,000000000000001). The unit is taken at the whole number, so the
+// tolerance is exact; only 0 itself is 0, as no ulp of 0 is meaningful.
+// Range-checked before the conversion to int, which is undefined for a
+// double out of the int's range (NaN included).
+constexpr double kRateUlps = 4.0;
+
+std::optional<int> WholePercent(double percent) {
+    if (!(percent >= 0.0 && percent <= 101.0)) {
+        return std::nullopt;
+    }
+    const double whole = std::round(percent);
+    if (whole == 0.0) {
+        return percent == 0.0 ? std::optional<int>(0) : std::nullopt;
+    }
+    const double ulp = std::nextafter(whole, 1000.0) - whole;
+    if (std::fabs(percent - whole) > kRateUlps * ulp) {
+        return std::nullopt;
+    }
+    return static_cast<int>(whole);
+}
+
+// The rate: a whole percent from 0 to 100 as a number or as a text of
+// digits, or a fraction below 1 as a percent cell holds it (18 % is the
+// number 0,18). The number 1 is refused: it is 1 % typed and 100 % from a
+// percent cell alike, and the add-in sees the value, never the cell's
+// format; TRUE() is that same number 1. A blank cell is the number 0 here,
+// and so the rate 0: the add-in cannot tell it from a 0 that was typed.
 int RateOption(const Value& value) {
     if (IsDefault(value)) {
         return StandardVatRate;
     }
+    std::optional<int> rate;
     if (const auto* number = std::get_if<double>(&value)) {
-        if (*number >= 0.0 && *number <= 100.0 && std::floor(*number) == *number) {
-            return static_cast<int>(*number);
+        const std::optional<int> whole = WholePercent(*number);
+        if (whole == 1) {
+            throw OptionError("ambiguous rate: " + Quoted(value) +
+                              " is 1 % or 100 %; give 100 or 1 % as the text \"1\"");
         }
-    } else if (const std::optional<int> rate = ParseRate(std::get<std::string_view>(value))) {
-        return *rate;
+        // The product is one rounding off 100 times the fraction, within the
+        // tolerance of WholePercent.
+        rate = *number > 0.0 && *number < 1.0 ? WholePercent(*number * 100.0) : whole;
+    } else {
+        rate = ParseRate(std::get<std::string_view>(value));
     }
-    throw OptionError("invalid rate: " + Quoted(value) + "; " + std::string(RateRule()));
+    if (!rate || !IsValidRate(*rate)) {
+        throw OptionError("invalid rate: " + Quoted(value) + "; " + std::string(RateRule()) +
+                          ", or a fraction below 1 (0.2 for 20 %)");
+    }
+    return *rate;
+}
+
+// The text of to_chars' scientific form ("9.62595000000000e+02") as plain
+// decimal figures without trailing zeros ("962.595"), which every reader of
+// amounts takes and a message shows as a person would write it. Exponents
+// beyond +-30 (no amount, but a macro may pass one) keep their e, which the
+// library reads and then refuses as an amount out of range.
+std::string_view Plain(std::string& text) {
+    const std::size_t e = text.find('e');
+    if (e == std::string::npos) {  // inf or nan
+        return text;
+    }
+    int exponent = 0;
+    const char* expEnd = text.data() + text.size();
+    const char* expBegin = text.data() + e + 1;
+    if (*expBegin == '+') {
+        ++expBegin;
+    }
+    if (std::from_chars(expBegin, expEnd, exponent).ec != std::errc()) {
+        throw std::logic_error("to_chars wrote no exponent: " + text);
+    }
+    const bool negative = text[0] == '-';
+    std::string figures;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (text[i] != '.') {
+            figures += text[i];
+        }
+    }
+    while (figures.size() > 1 && figures.back() == '0') {
+        figures.pop_back();
+    }
+    if (exponent < -30 || exponent > 30) {
+        text = (negative ? "-" : "") + figures.substr(0, 1) +
+               (figures.size() > 1 ? "." + figures.substr(1) : "") + "e" + std::to_string(exponent);
+        return text;
+    }
+    std::string plain = negative ? "-" : "";
+    if (exponent < 0) {
+        plain += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + figures;
+    } else {
+        const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
+        if (figures.size() <= integerDigits) {
+            plain += figures + std::string(integerDigits - figures.size(), '0');
+        } else {
+            plain += figures.substr(0, integerDigits) + "." + figures.substr(integerDigits);
+        }
+    }
+    text = plain;
+    return text;
 }
 
 // The library's figures with "." as the separator ("180.00"), read back as
@@ -112,14 +203,22 @@ std::string_view AmountText(const Value& amount, std::string& buffer) {
         return *text;
     }
     if (const auto* number = std::get_if<double>(&amount)) {
-        // "-1.7976931348623157e+308" is the longest shortest form: 24.
+        // Calc shows a number, and its ROUND rounds it, at 15 significant
+        // digits: =5775,57*20/120 is the double 962,5949999999999, shown
+        // and rounded by Calc as 962,595 and so 962,60. The shortest text
+        // that reads back as the same double would keep the 16th digit, and
+        // from 2^54 or so it is the double's whole binary integer. to_chars
+        // rounds the exact binary value correctly, halves to even, in
+        // integer arithmetic, whatever the floating-point environment.
+        // "-9.99999999999999e-308" is the longest: 22.
         char digits[32];
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *number);
+        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *number,
+                                                std::chars_format::scientific, 14);
         if (error != std::errc()) {
-            throw std::logic_error("a double's shortest text does not fit 32 characters");
+            throw std::logic_error("a double's 15 digits do not fit 32 characters");
         }
         buffer.assign(digits, end);
-        return buffer;
+        return Plain(buffer);
     }
     // Omitted: the library's "Введите число!".
     return {};
@@ -127,6 +226,9 @@ std::string_view AmountText(const Value& amount, std::string& buffer) {
 
 std::string Words(const Value& amount, const Value& style) {
     const Style chosen = WordOption(style, Style::Plain, "style", &ParseStyle, StyleWords());
+    if (IsBlank(amount)) {
+        return {};
+    }
     // Rate 0 and half-up: the amount as it was entered, rounded as a decimal
     // number, so that 1180.005 is 1180.01 as the person who typed it means;
     // the calculator's binary reading would give 1180.00.
@@ -143,22 +245,32 @@ std::string Words(const Value& amount, const Value& style) {
     return AmountInWords(entered, chosen, ',');
 }
 
-double Vat(const Value& amount, const Value& rate, const Value& direction, const Value& rounding) {
+std::optional<double> Vat(const Value& amount, const Value& rate, const Value& direction,
+                          const Value& rounding) {
     Options options = CalculationOptions(rate, rounding);
     options.direction =
         WordOption(direction, Direction::FromGross, "direction", &ParseDirection, DirectionWords());
+    if (IsBlank(amount)) {
+        return std::nullopt;
+    }
     return Number(Calculation(amount, options).vat.number);
 }
 
-double Net(const Value& amount, const Value& rate, const Value& rounding) {
+std::optional<double> Net(const Value& amount, const Value& rate, const Value& rounding) {
     Options options = CalculationOptions(rate, rounding);
     options.direction = Direction::FromGross;
+    if (IsBlank(amount)) {
+        return std::nullopt;
+    }
     return Number(Calculation(amount, options).net.number);
 }
 
-double Gross(const Value& amount, const Value& rate, const Value& rounding) {
+std::optional<double> Gross(const Value& amount, const Value& rate, const Value& rounding) {
     Options options = CalculationOptions(rate, rounding);
     options.direction = Direction::FromNet;
+    if (IsBlank(amount)) {
+        return std::nullopt;
+    }
     return Number(Calculation(amount, options).gross.number);
 }
 
