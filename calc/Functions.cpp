@@ -65,7 +65,7 @@ Enum WordOption(const Value& value, Enum fallback, const char* name,
 // tolerance is exact; only 0 itself is 0, as no ulp of 0 is meaningful.
 // Range-checked before the conversion to int, which is undefined for a
 // double out of the int's range (NaN included).
-constexpr double kRateUlps = 4.0;
+constexpr double kRateUlps = 8.0;
 
 std::optional<int> WholePercent(double percent) {
     if (!(percent >= 0.0 && percent <= 101.0)) {

@@ -66,6 +66,17 @@ AMOUNT = Ref("B")
 BLANK = Ref("E")
 
 
+class Same:
+    """An expectation computed by Calc itself: the value of another formula
+    in the row's column D, NDSWORDS(ROUND(x;2)) beside NDSWORDS(x)."""
+
+    def __init__(self, call):
+        self.text = call[0]
+
+    def __str__(self):
+        return "the value of " + self.text
+
+
 def formula(function, *args):
     """The ODF text of a call of one of the add-in's functions. Trailing
     Nones are left out altogether; OMITTED, and a None before a given
@@ -117,7 +128,11 @@ class Sheet:
                     '<table:table-cell office:value-type="float" office:value="%r"/>' % amount)
             cells.append("<table:table-cell table:formula=%s/>"
                          % quoteattr("of:=" + text.format(row=row)))
-            cells.append(text_cell(expected))
+            if isinstance(expected, Same):
+                cells.append("<table:table-cell table:formula=%s/>"
+                             % quoteattr("of:=" + expected.text.format(row=row)))
+            else:
+                cells.append(text_cell(expected))
             cells.append("<table:table-cell/>")  # column E stays blank
             out.append("<table:table-row>%s</table:table-row>\n" % "".join(cells))
         out.append("</table:table></office:spreadsheet></office:body></office:document>\n")
@@ -195,10 +210,49 @@ def build_sheet(cases):
     sheet.add("rate/blank_cell", 1180, formula("ndsVat", AMOUNT, BLANK), "0,00")
     sheet.add("amount/blank_cell", None, formula("ndsWords", AMOUNT), "ноль рублей 00 копеек")
 
+    # A computed number is read as Calc shows it and rounds it, at 15
+    # significant digits: 5775,57*20/120 is the double 962,5949999999999,
+    # 962,595 in the cell and 962,60 by ROUND(x;2).
+    sheet.add("computed/5775,57*20/120", 5775.57, formula("ndsWords", ("[.B{row}]*20/120",)),
+              "девятьсот шестьдесят два рубля 60 копеек")
+    sheet.add("computed/net_at_0_of_5775,57*20/120", 5775.57,
+              formula("ndsNet", ("[.B{row}]*20/120",), 0), "962,60")
+    for name, amount, expression in accountant_formulas():
+        sheet.add("computed/" + name, amount, formula("ndsWords", (expression,)),
+                  Same(formula("ndsWords", ("ROUND(%s;2)" % expression,))))
+    # From 2^54 the shortest text of a double is its whole binary integer;
+    # Calc shows 15 digits of it.
+    sheet.add("computed/2^54", 2.0 ** 54, formula("ndsWords", AMOUNT),
+              Same(formula("ndsWords", "18014398509482000")))
+    sheet.add("computed/2^55", 2.0 ** 55, formula("ndsVat", AMOUNT),
+              Same(formula("ndsVat", "36028797018964000")))
+
+    # A rate as a percent: 18% is the number 0,18, and a fraction below 1 is
+    # taken as one; a computed rate a few units in the last place off a
+    # whole percent is that percent.
+    sheet.add("rate/percent", 1180, formula("ndsVat", AMOUNT, ("18%",)), "180,00")
+    sheet.add("rate/percent_cell", 0.18, formula("ndsVat", 1180, AMOUNT), "180,00")
+    sheet.add("rate/fraction", 1200, formula("ndsVat", AMOUNT, 0.2), "200,00")
+    sheet.add("rate/net_percent", 1050, formula("ndsNet", AMOUNT, ("5%",)), "1000,00")
+    sheet.add("rate/gross_percent", 1000, formula("ndsGross", AMOUNT, ("22%",)), "1220,00")
+    sheet.add("rate/computed", 1070, formula("ndsVat", AMOUNT, ("0.07*100",)), "70,00")
+    sheet.add("rate/computed_fraction", 1300, formula("ndsVat", AMOUNT, ("0.1+0.2",)), "300,00")
+    sheet.add("rate/computed_above", 1100, formula("ndsVat", AMOUNT, ("(1.1-1)*100",)),
+              "100,00")
+
+    # A blank row: an empty text amount, as a template leaves it, gives an
+    # empty result, and a formula over that result is blank too.
+    blank_if = ('IF([.E{row}]="";"";[.E{row}])',)
+    sheet.add("blank/words", None, formula("ndsWords", ""), "")
+    sheet.add("blank/vat", None, formula("ndsVat", ""), "")
+    sheet.add("blank/net_if", None, formula("ndsNet", blank_if), "")
+    sheet.add("blank/gross", None, formula("ndsGross", "", 10), "")
+    sheet.add("blank/contract", None, formula("ndsWords", blank_if, "contract"), "")
+    sheet.add("blank/words_of_vat", None, formula("ndsWords", formula("ndsVat", "")), "")
+
     # Failures: a bad amount is #VALUE!, a bad option Err:502.
     bad_amounts = [
         ("not_a_number", "abc"),
-        ("empty_text", ""),
         ("spaces_only", "   "),
         ("two_separators", "1,2.3"),
         ("invalid_op", "9223372036854775808"),
@@ -206,11 +260,8 @@ def build_sheet(cases):
     ]
     for name, amount in bad_amounts:
         for function in ("ndsWords", "ndsVat", "ndsNet", "ndsGross"):
-            # An empty text cell does not survive .xlsx; an empty text in
-            # the formula does.
-            argument = amount if amount == "" else AMOUNT
             sheet.add("bad_amount/%s/%s" % (name, function), amount,
-                      formula(function, argument), "#VALUE!")
+                      formula(function, AMOUNT), "#VALUE!")
     sheet.add("bad_amount/omitted", None, ("%s.ndsWords()" % SERVICE,), "#VALUE!")
     sheet.add("bad_amount/huge_number", 1e300, formula("ndsGross", AMOUNT), "#VALUE!")
     bad_options = [
@@ -226,11 +277,68 @@ def build_sheet(cases):
         ("rate/fraction", formula("ndsGross", AMOUNT, 18.5)),
         ("rate/text_fraction", formula("ndsVat", AMOUNT, "18.5")),
         ("rate/text_word", formula("ndsVat", AMOUNT, "abc")),
+        # 1 is 1 % typed and 100 % from a percent cell: refused, and with it
+        # TRUE(), which is the number 1.
+        ("rate/one", formula("ndsVat", AMOUNT, 1)),
+        ("rate/hundred_percent", formula("ndsVat", AMOUNT, ("100%",))),
+        ("rate/true", formula("ndsNet", AMOUNT, ("TRUE()",))),
+        ("rate/fraction_not_whole", formula("ndsVat", AMOUNT, 0.185)),
+        ("rate/tiny_fraction", formula("ndsVat", AMOUNT, 1e-300)),
+        ("rate/above_one", formula("ndsVat", AMOUNT, ("101%",))),
+        ("rate/negative_percent", formula("ndsGross", AMOUNT, ("-18%",))),
+        ("rate/near_whole", formula("ndsVat", AMOUNT, ("20.0000000000001",))),
+        ("blank/bad_rate", formula("ndsVat", "", 101)),
+        ("blank/bad_style", formula("ndsWords", "", "Plain")),
         ("amount/range", ("%s.ndsWords([.B1:.B2])" % SERVICE,)),
     ]
     for name, call in bad_options:
         sheet.add("bad_option/" + name, 1180, call, "Err:502")
     return sheet
+
+
+def accountant_formulas(count=20000, seed=23):
+    """Formulas as accountants write them over an amount with kopecks in
+    column B: the VAT out of a gross amount, the net, the gross, quantities
+    and discounts. About one in two hundred lands a hair below a half
+    kopeck, as 5775,57*20/120 does."""
+    import random
+
+    shapes = [
+        "{x}*20/120", "{x}*18/118", "{x}*10/110", "{x}*22/122", "{x}*7/107", "{x}*5/105",
+        "{x}/1.2*0.2", "{x}/1.18*0.18", "{x}-{x}/1.2", "{x}-{x}/1.18", "{x}*0.2/1.2",
+        "{x}*0.2", "{x}*0.18", "{x}*1.2", "{x}*1.18", "{x}/1.2", "{x}/1.18", "{x}/1.1",
+        "{x}*{q}", "{x}*{q}*1.2", "{x}*{q}/120*20", "{x}*(1-{d}/100)", "{x}*{d}%",
+    ]
+    rng = random.Random(seed)
+    for index in range(count):
+        shape = shapes[index % len(shapes)]
+        amount = rng.randrange(100, 100000000) / 100
+        expression = shape.format(x="[.B{row}]", q=rng.randrange(2, 100), d=rng.randrange(1, 31))
+        yield "%d:%s" % (index, shape.format(x=amount, q="q", d="d")), amount, expression
+
+
+# What the Function Wizard shows of an argument's description before it
+# cuts it: about three lines. The errors must be said within them.
+WIZARD_SHOWN = 150
+# The error values as each language's interface names them.
+ERROR_NAMES = {"en": ("#VALUE!", "Err:502"), "ru": ("#ЗНАЧ!", "Err:502")}
+
+
+def check_errors_first(name, language, text):
+    """An argument's description names its error as the interface of its
+    language shows it, within what the Function Wizard shows."""
+    failures = []
+    value_error, option_error = ERROR_NAMES[language]
+    wanted = value_error if name.endswith(".amount") else option_error
+    where = text.find(wanted)
+    if where < 0:
+        failures.append("%s: the %s description does not name %s" % (name, language, wanted))
+    elif where + len(wanted) > WIZARD_SHOWN:
+        failures.append("%s: the %s description names %s at character %d, after what the "
+                        "Function Wizard shows" % (name, language, wanted, where))
+    if language == "ru" and "#VALUE!" in text:
+        failures.append("%s: the ru description names #VALUE!, not %s" % (name, value_error))
+    return failures
 
 
 def check_descriptions(xcu_path, idl_path):
@@ -240,7 +348,7 @@ def check_descriptions(xcu_path, idl_path):
     English description and its arguments' names and descriptions."""
     idl = open(idl_path, encoding="utf-8").read()
     methods = {}
-    for match in re.finditer(r"\b(?:string|double)\s+(\w+)\s*\(([^)]*)\)", idl):
+    for match in re.finditer(r"\b(?:string|double|any)\s+(\w+)\s*\(([^)]*)\)", idl):
         methods[match.group(1)] = re.findall(r"\[in\]\s+any\s+(\w+)", match.group(2))
     oor = "{http://openoffice.org/2001/registry}"
     lang = "{http://www.w3.org/XML/1998/namespace}lang"
@@ -285,6 +393,8 @@ def check_descriptions(xcu_path, idl_path):
                 for language in ("en", "ru"):
                     if not values.get(language):
                         failures.append("%s: no %s %s" % (name, language, prop))
+                    elif prop == "Description" and "." in name:
+                        failures += check_errors_first(name, language, values[language])
                 texts.append(values.get("en", ""))
         english[texts[0]] = (texts[1], list(zip(texts[2::2], texts[3::2])))
     return failures, english
@@ -366,7 +476,8 @@ class Office:
 def wizard_texts(office):
     """The names and descriptions that the Function Wizard shows for the
     add-in's functions, read from a running office's FunctionDescriptions
-    through a UNO connection on a loopback port."""
+    through a UNO connection on a loopback port; and the publisher, licence
+    text and icon size that the Extension Manager shows for the add-in."""
     import uno  # Debian's python3-uno
 
     with socket.socket() as probe:
@@ -388,6 +499,17 @@ def wizard_texts(office):
                 if time.monotonic() > deadline or process.poll() is not None:
                     raise RuntimeError("no connection to soffice on port %d" % port)
                 time.sleep(0.2)
+        manager = context.getValueByName("/singletons/com.sun.star.deployment.ExtensionManager")
+        extension = None
+        for package in manager.getDeployedExtensions("user", None, None):
+            if package.getIdentifier().Value == "ru.nds.calc":
+                icon = package.getIcon(False)
+                extension = {
+                    "publisher": package.getPublisherInfo().First,
+                    "licence": package.getLicenseText(),
+                    "icon": None if icon is None else tuple(
+                        (icon.SizePixel.Width, icon.SizePixel.Height)),
+                }
         descriptions = context.ServiceManager.createInstanceWithContext(
             "com.sun.star.sheet.FunctionDescriptions", context)
         found = {}
@@ -398,7 +520,7 @@ def wizard_texts(office):
                     entry["Description"],
                     [(a.Name, a.Description) for a in entry["Arguments"]],
                     all(a.IsOptional for a in entry["Arguments"]))
-        return found
+        return found, extension
     finally:
         office.stop(process)
 
@@ -431,6 +553,14 @@ def compare(sheet, rows, what):
         return ["%s: %d rows, expected %d" % (what, len(rows), len(sheet.rows))]
     for (name, _, _, expected), row in zip(sheet.rows, rows):
         got = row[2] if len(row) > 2 else ""
+        if isinstance(expected, Same):
+            # Calc's own value must be a result, not an error, to compare.
+            want = row[3] if len(row) > 3 else ""
+            if not re.search(r"\w", want) or want.startswith("#") or want.startswith("Err:"):
+                failures.append("%s: %s: %s gave %r" % (what, name, expected, want))
+            elif got != want:
+                failures.append("%s: %s gave %r, %s %r" % (what, name, got, expected, want))
+            continue
         if expected.startswith("#") or expected.startswith("Err:"):
             ok = got == expected
         elif re.fullmatch(r"-?\d+,\d\d", expected):
@@ -476,6 +606,59 @@ def saved_formulas(path):
         return [result.get(row, "") for row in range(1, max(result, default=0) + 1)]
 
 
+# The first LibreOffice that a distribution shipped with a libstdc++ of
+# each version: an office older than that never ran where the component
+# can load. Before GCC 11 the component needs nothing that LibreOffice 7.0's
+# systems lacked.
+GLIBCXX_FIRST_OFFICE = {
+    (3, 4, 29): "7.1",  # GCC 11: Fedora 34, April 2021
+    (3, 4, 30): "7.3",  # GCC 12: Fedora 36 and Ubuntu 22.04, 2022
+}
+
+
+def check_package(oxt, work):
+    """The component in the .oxt is stripped (but for the sanitizers, whose
+    reports need its debug information), and description.xml states the
+    LibreOffice that the component's libstdc++ needs."""
+    failures = []
+    with zipfile.ZipFile(oxt) as archive:
+        modules = [n for n in archive.namelist() if n.endswith(".so")]
+        if len(modules) != 1:
+            return ["the .oxt holds the components %s" % modules]
+        module = os.path.join(work, "component.so")
+        with open(module, "wb") as f:
+            f.write(archive.read(modules[0]))
+        description = ET.fromstring(archive.read("description.xml"))
+        for name in ("images/nds.png", "registration/license.txt"):
+            if name not in archive.namelist():
+                failures.append("the .oxt has no %s" % name)
+    sections = subprocess.run(["readelf", "-S", "-W", module], capture_output=True, text=True,
+                              check=True).stdout
+    if not os.environ.get("NDS_CALC_PRELOAD") and (".debug_info" in sections
+                                                   or ".symtab" in sections):
+        failures.append("the component in the .oxt is not stripped (%d bytes)"
+                        % os.path.getsize(module))
+    needs = subprocess.run(["readelf", "-V", "-W", module], capture_output=True, text=True,
+                           check=True).stdout
+    versions = [tuple(int(part) for part in m.group(1).split("."))
+                for m in re.finditer(r"Name: GLIBCXX_([\d.]+)", needs)]
+    newest = max(versions, default=(3, 4))
+    if newest < min(GLIBCXX_FIRST_OFFICE):
+        required = "7.0"
+    elif newest in GLIBCXX_FIRST_OFFICE:
+        required = GLIBCXX_FIRST_OFFICE[newest]
+    else:
+        return failures + ["the component needs GLIBCXX_%s, which GLIBCXX_FIRST_OFFICE does not "
+                           "know" % ".".join(map(str, newest))]
+    ns = "{http://libreoffice.org/extensions/description/2011}"
+    stated = [e.get("value") for e in description.iter(ns + "LibreOffice-minimal-version")]
+    if stated != [required]:
+        failures.append("description.xml states the minimal LibreOffice %s; the component needs "
+                        "GLIBCXX_%s, first shipped with LibreOffice %s"
+                        % (stated, ".".join(map(str, newest)), required))
+    return failures
+
+
 def main():
     oxt, cases_path, xcu, idl, soffice, unopkg = sys.argv[1:7]
     failures, english = check_descriptions(xcu, idl)
@@ -486,6 +669,7 @@ def main():
     try:
         office = Office(work, soffice, unopkg)
         shutil.copy(oxt, os.path.join(work, "nds.oxt"))
+        failures += check_package(oxt, work)
         fixture = os.path.join(work, "fixture.fods")
         with open(fixture, "w", encoding="utf-8") as f:
             f.write(sheet.fods())
@@ -527,7 +711,18 @@ def main():
                 failures.append("%s: %d formulas saved, expected %d"
                                 % (what, len(formulas), len(expected_formulas)))
 
-        shown = wizard_texts(office)
+        shown, extension = wizard_texts(office)
+        if extension is None:
+            failures.append("the Extension Manager does not list ru.nds.calc")
+        else:
+            if not extension["publisher"]:
+                failures.append("the Extension Manager shows no publisher")
+            if "Permission is hereby granted" not in extension["licence"]:
+                failures.append("the Extension Manager shows the licence %r"
+                                % extension["licence"][:80])
+            if extension["icon"] != (42, 42):
+                failures.append("the Extension Manager shows the icon %r, expected 42x42"
+                                % (extension["icon"],))
         for name, (description, arguments) in english.items():
             if name not in shown:
                 failures.append("the Function Wizard has no %s" % name)
