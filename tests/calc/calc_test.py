@@ -551,15 +551,16 @@ def compare(sheet, rows, what):
     failures = []
     if len(rows) != len(sheet.rows):
         return ["%s: %d rows, expected %d" % (what, len(rows), len(sheet.rows))]
-    for (name, _, _, expected), row in zip(sheet.rows, rows):
+    for index, ((name, _, _, expected), row) in enumerate(zip(sheet.rows, rows)):
         got = row[2] if len(row) > 2 else ""
         if isinstance(expected, Same):
             # Calc's own value must be a result, not an error, to compare.
             want = row[3] if len(row) > 3 else ""
+            reference = str(expected).format(row=index + 1)
             if not re.search(r"\w", want) or want.startswith("#") or want.startswith("Err:"):
-                failures.append("%s: %s: %s gave %r" % (what, name, expected, want))
+                failures.append("%s: %s: %s gave %r" % (what, name, reference, want))
             elif got != want:
-                failures.append("%s: %s gave %r, %s %r" % (what, name, got, expected, want))
+                failures.append("%s: %s gave %r, %s %r" % (what, name, got, reference, want))
             continue
         if expected.startswith("#") or expected.startswith("Err:"):
             ok = got == expected
