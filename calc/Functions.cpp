@@ -1,5 +1,6 @@
 #include "calc/Functions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -97,7 +98,7 @@ int RateOption(const Value& value) {
         const std::optional<int> whole = WholePercent(*number);
         if (whole == 1) {
             throw OptionError("ambiguous rate: " + Quoted(value) +
-                              " is 1 % or 100 %; give 100 or 1 % as the text \"1\"");
+                              " is 1 % or 100 %; give 100, or 1% or the text \"1\" for 1 %");
         }
         // The product is one rounding off 100 times the fraction, within the
         // tolerance of WholePercent.
@@ -112,53 +113,57 @@ int RateOption(const Value& value) {
     return *rate;
 }
 
-// The text of to_chars' scientific form ("9.62595000000000e+02") as plain
-// decimal figures without trailing zeros ("962.595"), which every reader of
-// amounts takes and a message shows as a person would write it. Exponents
-// beyond +-30 (no amount, but a macro may pass one) keep their e, which the
-// library reads and then refuses as an amount out of range.
-std::string_view Plain(std::string& text) {
-    const std::size_t e = text.find('e');
-    if (e == std::string::npos) {  // inf or nan
-        return text;
+// Writes to_chars' scientific form [first, last) ("9.62595000000000e+02") as
+// plain decimal figures without trailing zeros ("962.595"), which every
+// reader of amounts takes and a message shows as a person writes it; into a
+// buffer of the stack, as a sheet's recalculation does this once a cell.
+// Exponents beyond +-30, far out of any amount, keep their e: the library
+// reads them and refuses them as out of range.
+void Plain(const char* first, const char* last, std::string& out) {
+    const char* e = std::find(first, last, 'e');
+    const char* exponentBegin = e == last ? last : e + 1;
+    if (exponentBegin != last && *exponentBegin == '+') {
+        ++exponentBegin;
     }
     int exponent = 0;
-    const char* expEnd = text.data() + text.size();
-    const char* expBegin = text.data() + e + 1;
-    if (*expBegin == '+') {
-        ++expBegin;
+    if (e == last || std::from_chars(exponentBegin, last, exponent).ec != std::errc() ||
+        exponent < -30 || exponent > 30) {
+        out.assign(first, last);  // inf, nan, or out of any amount's range
+        return;
     }
-    if (std::from_chars(expBegin, expEnd, exponent).ec != std::errc()) {
-        throw std::logic_error("to_chars wrote no exponent: " + text);
-    }
-    const bool negative = text[0] == '-';
-    std::string figures;
-    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
-        if (text[i] != '.') {
-            figures += text[i];
+    // "-0." and 29 zeros before 15 digits is the longest: 48.
+    char figures[16];
+    std::size_t count = 0;
+    const bool negative = *first == '-';
+    for (const char* digit = negative ? first + 1 : first; digit != e; ++digit) {
+        if (*digit != '.') {
+            figures[count++] = *digit;
         }
     }
-    while (figures.size() > 1 && figures.back() == '0') {
-        figures.pop_back();
+    while (count > 1 && figures[count - 1] == '0') {
+        --count;
     }
-    if (exponent < -30 || exponent > 30) {
-        text = (negative ? "-" : "") + figures.substr(0, 1) +
-               (figures.size() > 1 ? "." + figures.substr(1) : "") + "e" + std::to_string(exponent);
-        return text;
+    char text[64];
+    char* end = text;
+    if (negative) {
+        *end++ = '-';
     }
-    std::string plain = negative ? "-" : "";
     if (exponent < 0) {
-        plain += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + figures;
+        *end++ = '0';
+        *end++ = '.';
+        end = std::fill_n(end, -exponent - 1, '0');
+        end = std::copy_n(figures, count, end);
     } else {
         const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
-        if (figures.size() <= integerDigits) {
-            plain += figures + std::string(integerDigits - figures.size(), '0');
+        end = std::copy_n(figures, std::min(count, integerDigits), end);
+        if (count > integerDigits) {
+            *end++ = '.';
+            end = std::copy(figures + integerDigits, figures + count, end);
         } else {
-            plain += figures.substr(0, integerDigits) + "." + figures.substr(integerDigits);
+            end = std::fill_n(end, integerDigits - count, '0');
         }
     }
-    text = plain;
-    return text;
+    out.assign(text, end);
 }
 
 // The library's figures with "." as the separator ("180.00"), read back as
@@ -217,8 +222,8 @@ std::string_view AmountText(const Value& amount, std::string& buffer) {
         if (error != std::errc()) {
             throw std::logic_error("a double's 15 digits do not fit 32 characters");
         }
-        buffer.assign(digits, end);
-        return Plain(buffer);
+        Plain(digits, end, buffer);
+        return buffer;
     }
     // Omitted: the library's "Введите число!".
     return {};

@@ -194,6 +194,9 @@ def build_sheet(cases):
     sheet.add("shortest/computed", None, ("%s.ndsWords(0.1+0.2)" % SERVICE,),
               "ноль рублей 30 копеек")
     sheet.add("shortest/vat", 1180.1, formula("ndsVat", AMOUNT), "180,02")
+    sheet.add("shortest/small", 0.005, formula("ndsWords", AMOUNT), "ноль рублей 01 копейка")
+    sheet.add("shortest/negative", -2.675, formula("ndsWords", AMOUNT),
+              Same(formula("ndsWords", "-2,675")))
     # The window's grammar for texts: spaces, either separator, exponent.
     sheet.add("text/spaces", " 1 180,50 ", formula("ndsNet", AMOUNT), "1000,42")
     sheet.add("text/exponent", "1.18e3", formula("ndsNet", AMOUNT), "1000,00")
@@ -233,6 +236,7 @@ def build_sheet(cases):
     sheet.add("rate/percent", 1180, formula("ndsVat", AMOUNT, ("18%",)), "180,00")
     sheet.add("rate/percent_cell", 0.18, formula("ndsVat", 1180, AMOUNT), "180,00")
     sheet.add("rate/fraction", 1200, formula("ndsVat", AMOUNT, 0.2), "200,00")
+    sheet.add("rate/one_percent", 1010, formula("ndsVat", AMOUNT, ("1%",)), "10,00")
     sheet.add("rate/net_percent", 1050, formula("ndsNet", AMOUNT, ("5%",)), "1000,00")
     sheet.add("rate/gross_percent", 1000, formula("ndsGross", AMOUNT, ("22%",)), "1220,00")
     sheet.add("rate/computed", 1070, formula("ndsVat", AMOUNT, ("0.07*100",)), "70,00")
