@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -113,52 +114,141 @@ int RateOption(const Value& value) {
     return *rate;
 }
 
-// Writes to_chars' scientific form [first, last) ("9.62595000000000e+02") as
-// plain decimal figures without trailing zeros ("962.595"), which every
-// reader of amounts takes and a message shows as a person writes it; into a
-// buffer of the stack, as a sheet's recalculation does this once a cell.
-// Exponents beyond +-30, far out of any amount, keep their e: the library
-// reads them and refuses them as out of range.
-void Plain(const char* first, const char* last, std::string& out) {
-    const char* e = std::find(first, last, 'e');
-    const char* exponentBegin = e == last ? last : e + 1;
-    if (exponentBegin != last && *exponentBegin == '+') {
-        ++exponentBegin;
-    }
-    int exponent = 0;
-    if (e == last || std::from_chars(exponentBegin, last, exponent).ec != std::errc() ||
-        exponent < -30 || exponent > 30) {
-        out.assign(first, last);  // inf, nan, or out of any amount's range
-        return;
-    }
-    // "-0." and 29 zeros before 15 digits is the longest: 48.
-    char figures[16];
+// A decimal of up to 15 significant digits, digits[0] not 0 (but for 0
+// itself): the value is 0.d1d2... times 10^(exponent + 1).
+struct Decimal {
+    char digits[16];
     std::size_t count = 0;
-    const bool negative = *first == '-';
-    for (const char* digit = negative ? first + 1 : first; digit != e; ++digit) {
-        if (*digit != '.') {
-            figures[count++] = *digit;
+    int exponent = 0;
+};
+
+// The significant digits and the exponent of to_chars' scientific form
+// ("9.62594999999999e+02").
+Decimal ReadScientific(const char* first, const char* last) {
+    Decimal decimal;
+    const char* e = std::find(first, last, 'e');
+    for (const char* digit = first; digit != e; ++digit) {
+        if (*digit != '.' && decimal.count < sizeof decimal.digits) {
+            decimal.digits[decimal.count++] = *digit;
         }
     }
-    while (count > 1 && figures[count - 1] == '0') {
-        --count;
+    const char* exponent = e == last ? last : e + 1;
+    if (exponent != last && *exponent == '+') {
+        ++exponent;
     }
+    if (std::from_chars(exponent, last, decimal.exponent).ec != std::errc()) {
+        throw std::logic_error("to_chars wrote no exponent");
+    }
+    return decimal;
+}
+
+// True when the positive double x is exactly digits * 10^power: x is
+// odd * 2^q (frexp and ldexp are exact, in any rounding mode), and the two
+// sides are equal when their odd parts and their powers of 2 are. An odd
+// part beyond 2^54 is no double's.
+bool IsExactly(double x, std::uint64_t digits, int power) {
+    int binaryExponent = 0;
+    const double fraction = std::frexp(x, &binaryExponent);
+    auto odd = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // in [2^52, 2^53)
+    int q = binaryExponent - 53;
+    while (odd % 2 == 0) {
+        odd /= 2;
+        ++q;
+    }
+    int a = 0;
+    while (digits % 2 == 0) {
+        digits /= 2;
+        ++a;
+    }
+    // digits * 2^a * 10^power = odd * 2^q, digits now odd.
+    std::uint64_t left = digits;
+    std::uint64_t right = odd;
+    for (int i = 0; i < (power < 0 ? -power : power); ++i) {
+        std::uint64_t& scaled = power < 0 ? right : left;
+        if (scaled > (std::uint64_t{1} << 54)) {
+            return false;
+        }
+        scaled *= 5;
+    }
+    return left == right && a + power == q;
+}
+
+// The 15 significant digits of a finite positive double, as Calc shows it:
+// rounded correctly, and an exact half away from zero (10000000000000,25
+// shows as 10000000000000,3), where to_chars would round it to even.
+// to_chars works on the exact binary value in integer arithmetic, whatever
+// the floating-point environment.
+Decimal FifteenDigits(double x) {
+    // "9.999999999999999e+308" is the longest: 22.
+    char text[32];
+    auto written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 15);
+    if (written.ec != std::errc()) {
+        throw std::logic_error("a double's 16 digits do not fit 32 characters");
+    }
+    Decimal sixteen = ReadScientific(text, written.ptr);
+    std::uint64_t digits = 0;
+    for (std::size_t i = 0; i < sixteen.count; ++i) {
+        digits = digits * 10 + static_cast<std::uint64_t>(sixteen.digits[i] - '0');
+    }
+    if (sixteen.count == 16 && sixteen.digits[15] == '5' &&
+        IsExactly(x, digits, sixteen.exponent - 15)) {
+        // The half: the first 15 digits and one more in the last of them.
+        Decimal up;
+        up.exponent = sixteen.exponent;
+        std::uint64_t fifteen = digits / 10 + 1;
+        if (fifteen == 1000000000000000) {
+            fifteen /= 10;
+            ++up.exponent;
+        }
+        up.count = 15;
+        for (std::size_t i = up.count; i-- > 0; fifteen /= 10) {
+            up.digits[i] = static_cast<char>('0' + fifteen % 10);
+        }
+        return up;
+    }
+    written = std::to_chars(text, text + sizeof text, x, std::chars_format::scientific, 14);
+    if (written.ec != std::errc()) {
+        throw std::logic_error("a double's 15 digits do not fit 32 characters");
+    }
+    return ReadScientific(text, written.ptr);
+}
+
+// A decimal as plain figures without trailing zeros ("962.595"), which every
+// reader of amounts takes and a message shows as a person writes it; built
+// on the stack, as a sheet's recalculation does this once a cell. Exponents
+// beyond +-30, far out of any amount, are written with an e ("1.5e300"):
+// the library reads them and refuses them as out of range.
+void WritePlain(bool negative, Decimal decimal, std::string& out) {
+    while (decimal.count > 1 && decimal.digits[decimal.count - 1] == '0') {
+        --decimal.count;
+    }
+    // "-0." and 29 zeros before 15 digits is the longest: 48.
     char text[64];
     char* end = text;
     if (negative) {
         *end++ = '-';
     }
-    if (exponent < 0) {
+    const char* digits = decimal.digits;
+    const std::size_t count = decimal.count;
+    if (decimal.exponent < -30 || decimal.exponent > 30) {
+        *end++ = digits[0];
+        if (count > 1) {
+            *end++ = '.';
+            end = std::copy(digits + 1, digits + count, end);
+        }
+        *end++ = 'e';
+        end = std::to_chars(end, text + sizeof text, decimal.exponent).ptr;
+    } else if (decimal.exponent < 0) {
         *end++ = '0';
         *end++ = '.';
-        end = std::fill_n(end, -exponent - 1, '0');
-        end = std::copy_n(figures, count, end);
+        end = std::fill_n(end, -decimal.exponent - 1, '0');
+        end = std::copy_n(digits, count, end);
     } else {
-        const auto integerDigits = static_cast<std::size_t>(exponent) + 1;
-        end = std::copy_n(figures, std::min(count, integerDigits), end);
+        const auto integerDigits = static_cast<std::size_t>(decimal.exponent) + 1;
+        end = std::copy_n(digits, std::min(count, integerDigits), end);
         if (count > integerDigits) {
             *end++ = '.';
-            end = std::copy(figures + integerDigits, figures + count, end);
+            end = std::copy(digits + integerDigits, digits + count, end);
         } else {
             end = std::fill_n(end, integerDigits - count, '0');
         }
@@ -212,17 +302,22 @@ std::string_view AmountText(const Value& amount, std::string& buffer) {
         // digits: =5775,57*20/120 is the double 962,5949999999999, shown
         // and rounded by Calc as 962,595 and so 962,60. The shortest text
         // that reads back as the same double would keep the 16th digit, and
-        // from 2^54 or so it is the double's whole binary integer. to_chars
-        // rounds the exact binary value correctly, halves to even, in
-        // integer arithmetic, whatever the floating-point environment.
-        // "-9.99999999999999e-308" is the longest: 22.
-        char digits[32];
-        const auto [end, error] = std::to_chars(digits, digits + sizeof digits, *number,
-                                                std::chars_format::scientific, 14);
-        if (error != std::errc()) {
-            throw std::logic_error("a double's 15 digits do not fit 32 characters");
+        // from 2^54 or so it is the double's whole binary integer (2^54 is
+        // 18014398509481984; Calc shows 1,8014398509482E+016).
+        const double x = *number;
+        if (!std::isfinite(x)) {
+            // Calc passes none; a macro may. The library refuses the text.
+            buffer = std::isnan(x) ? "nan" : "inf";
+        } else if (std::fabs(x) < 0x1p53 && std::trunc(x) == x) {
+            // A whole number below 2^53 Calc shows with all its digits, and
+            // every one of them is exact. In range of the conversion.
+            char digits[24];
+            buffer.assign(
+                digits,
+                std::to_chars(digits, digits + sizeof digits, static_cast<std::int64_t>(x)).ptr);
+        } else {
+            WritePlain(std::signbit(x), FifteenDigits(std::fabs(x)), buffer);
         }
-        Plain(digits, end, buffer);
         return buffer;
     }
     // Omitted: the library's "Введите число!".

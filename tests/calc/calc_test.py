@@ -229,6 +229,17 @@ def build_sheet(cases):
               Same(formula("ndsWords", "18014398509482000")))
     sheet.add("computed/2^55", 2.0 ** 55, formula("ndsVat", AMOUNT),
               Same(formula("ndsVat", "36028797018964000")))
+    # An exact half at the 15th digit Calc shows away from zero; a whole
+    # number below 2^53 with all its digits.
+    sheet.add("computed/half", 10000000000000.25, formula("ndsWords", AMOUNT),
+              Same(formula("ndsWords", "10000000000000,3")))
+    sheet.add("computed/negative_half", -10000000000000.25, formula("ndsWords", AMOUNT),
+              Same(formula("ndsWords", "-10000000000000,3")))
+    sheet.add("computed/half_carried", 999999999999999.5, formula("ndsWords", AMOUNT),
+              Same(formula("ndsWords", "1000000000000000")))
+    # (In the formula: .xlsx keeps a cell's number at 15 digits.)
+    sheet.add("computed/whole_16_digits", None, formula("ndsWords", ("1000000000000005",)),
+              Same(formula("ndsWords", "1000000000000005")))
 
     # A rate as a percent: 18% is the number 0,18, and a fraction below 1 is
     # taken as one; a computed rate a few units in the last place off a
