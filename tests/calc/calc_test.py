@@ -10,10 +10,11 @@ amount both as a number and as a text, and has soffice recalculate it into
 CSV. The sheet is also saved as .ods and as .xlsx, and those are opened and
 recalculated again: their formulas must be the add-in's and give the same
 values. Then an office is asked, over a UNO connection on a loopback port,
-what the Function Wizard shows for each function (its English texts: the
-office has no Russian interface without its Russian language pack). The
-profile and every file are removed again, and soffice is killed whatever
-happens.
+what the Function Wizard shows for each function and what the Extension
+Manager shows for the add-in; and again with a Russian interface (Debian's
+libreoffice-l10n-ru), whose error values the Russian descriptions must
+name as it shows them. The profile and every file are removed again, and
+soffice is killed whatever happens.
 
 As root, unopkg refuses to install into a user's profile, so then unopkg
 and soffice run as the user nobody. For a component built with the
@@ -46,6 +47,9 @@ SERVICE = "ru.nds.calc.Nds"
 TIMEOUT = 120
 # UTF-8, "," between fields, values as they are (not as shown), en-US.
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false,false,false"
+# The same, but the cells as shown: the error values in the interface's words.
+AS_SHOWN_CSV_FILTER = ("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,true,false,"
+                       "false")
 
 
 class Omitted:
@@ -335,8 +339,9 @@ def accountant_formulas(count=20000, seed=23):
 # What the Function Wizard shows of an argument's description before it
 # cuts it: about three lines. The errors must be said within them.
 WIZARD_SHOWN = 150
-# The error values as each language's interface names them.
-ERROR_NAMES = {"en": ("#VALUE!", "Err:502"), "ru": ("#ЗНАЧ!", "Err:502")}
+# The error values as each language's interface names them; the test reads
+# them back from the office.
+ERROR_NAMES = {"en": ("#VALUE!", "Err:502"), "ru": ("#ЗНАЧ!", "Ошибка:502")}
 
 
 def check_errors_first(name, language, text):
@@ -359,8 +364,8 @@ def check_errors_first(name, language, text):
 def check_descriptions(xcu_path, idl_path):
     """Every method and parameter of XNds has an English and a Russian
     name and description in CalcAddIns.xcu, under its own spelling.
-    Returns the failures and, by the English name of each function, its
-    English description and its arguments' names and descriptions."""
+    Returns the failures and, by language and by the name of each function
+    in it, its description and its arguments' names and descriptions."""
     idl = open(idl_path, encoding="utf-8").read()
     methods = {}
     for match in re.finditer(r"\b(?:string|double|any)\s+(\w+)\s*\(([^)]*)\)", idl):
@@ -381,7 +386,7 @@ def check_descriptions(xcu_path, idl_path):
         return {}
 
     failures = []
-    english = {}  # the Function Wizard's texts in an English office
+    shown = {"en": {}, "ru": {}}  # the Function Wizard's texts in each language
     root = ET.parse(xcu_path).getroot()
     functions = node(node(node(root, "AddInInfo"), SERVICE), "AddInFunctions")
     described = {child.get(oor + "name") for child in functions.findall("node")}
@@ -399,7 +404,7 @@ def check_descriptions(xcu_path, idl_path):
                             % (method, described, parameters))
         entries += [("%s.%s" % (method, p), node(node(function, "Parameters"), p))
                     for p in parameters]
-        texts = []
+        texts = {"en": [], "ru": []}
         for name, element in entries:
             if element is None:
                 continue
@@ -410,9 +415,10 @@ def check_descriptions(xcu_path, idl_path):
                         failures.append("%s: no %s %s" % (name, language, prop))
                     elif prop == "Description" and "." in name:
                         failures += check_errors_first(name, language, values[language])
-                texts.append(values.get("en", ""))
-        english[texts[0]] = (texts[1], list(zip(texts[2::2], texts[3::2])))
-    return failures, english
+                    texts[language].append(values.get(language, ""))
+        for language, t in texts.items():
+            shown[language][t[0]] = (t[1], list(zip(t[2::2], t[3::2])))
+    return failures, shown
 
 
 class Office:
@@ -488,7 +494,7 @@ class Office:
         return self.out
 
 
-def wizard_texts(office):
+def wizard_texts(office, names):
     """The names and descriptions that the Function Wizard shows for the
     add-in's functions, read from a running office's FunctionDescriptions
     through a UNO connection on a loopback port; and the publisher, licence
@@ -530,7 +536,7 @@ def wizard_texts(office):
         found = {}
         for index in range(descriptions.getCount()):
             entry = {p.Name: p.Value for p in descriptions.getByIndex(index)}
-            if entry["Name"] in ("NDSWORDS", "NDSVAT", "NDSNET", "NDSGROSS"):
+            if entry["Name"] in names:
                 found[entry["Name"]] = (
                     entry["Description"],
                     [(a.Name, a.Description) for a in entry["Arguments"]],
@@ -555,6 +561,45 @@ def always_recalculate(profile_dir):
         raise RuntimeError("unexpected %s" % path)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text.replace("</oor:items>", items + "</oor:items>"))
+
+
+def set_interface_language(profile_dir, locale):
+    """Sets the office's interface language in the profile."""
+    path = os.path.join(profile_dir, "user", "registrymodifications.xcu")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    item = ('<item oor:path="/org.openoffice.Office.Linguistic/General"><prop oor:name="UILocale"'
+            ' oor:op="fuse"><value>%s</value></prop></item>\n' % locale)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text.replace("</oor:items>", item + "</oor:items>"))
+
+
+def shown_errors(office, work):
+    """The two error values of the add-in as the office's interface shows
+    them: a bad amount's and a bad option's."""
+    sheet = Sheet()
+    sheet.add("value", None, formula("ndsWords", "abc"), "")
+    sheet.add("option", None, formula("ndsVat", 1, 101), "")
+    fixture = os.path.join(work, "errors.fods")
+    with open(fixture, "w", encoding="utf-8") as f:
+        f.write(sheet.fods())
+    os.chmod(fixture, 0o644)
+    out = office.convert(AS_SHOWN_CSV_FILTER, fixture)
+    return tuple(row[2] for row in read_csv(os.path.join(out, "errors.csv")))
+
+
+def check_shown(shown, described, language):
+    """The Function Wizard's texts against CalcAddIns.xcu's in one language."""
+    failures = []
+    for name, (description, arguments) in described.items():
+        if name not in shown:
+            failures.append("the %s Function Wizard has no %s" % (language, name))
+        elif shown[name][:2] != (description, arguments):
+            failures.append("the %s Function Wizard shows %s as %r, expected %r"
+                            % (language, name, shown[name][:2], (description, arguments)))
+        elif not shown[name][2]:
+            failures.append("%s has an argument that may not be omitted" % name)
+    return failures
 
 
 def read_csv(path):
@@ -677,7 +722,7 @@ def check_package(oxt, work):
 
 def main():
     oxt, cases_path, xcu, idl, soffice, unopkg = sys.argv[1:7]
-    failures, english = check_descriptions(xcu, idl)
+    failures, described = check_descriptions(xcu, idl)
     with open(cases_path, encoding="utf-8") as f:
         sheet = build_sheet(json.load(f)["cases"])
 
@@ -727,7 +772,7 @@ def main():
                 failures.append("%s: %d formulas saved, expected %d"
                                 % (what, len(formulas), len(expected_formulas)))
 
-        shown, extension = wizard_texts(office)
+        shown, extension = wizard_texts(office, set(described["en"]))
         if extension is None:
             failures.append("the Extension Manager does not list ru.nds.calc")
         else:
@@ -739,14 +784,21 @@ def main():
             if extension["icon"] != (42, 42):
                 failures.append("the Extension Manager shows the icon %r, expected 42x42"
                                 % (extension["icon"],))
-        for name, (description, arguments) in english.items():
-            if name not in shown:
-                failures.append("the Function Wizard has no %s" % name)
-            elif shown[name][:2] != (description, arguments):
-                failures.append("the Function Wizard shows %s as %r, expected %r"
-                                % (name, shown[name][:2], (description, arguments)))
-            elif not shown[name][2]:
-                failures.append("%s has an argument that may not be omitted" % name)
+        failures += check_shown(shown, described["en"], "en")
+        errors = shown_errors(office, work)
+        if errors != ERROR_NAMES["en"]:
+            failures.append("the English interface shows the errors %r, the descriptions name %r"
+                            % (errors, ERROR_NAMES["en"]))
+
+        # A Russian interface: the Russian names and texts, and the error
+        # values as the Russian descriptions name them.
+        set_interface_language(os.path.join(work, "profile"), "ru-RU")
+        shown, _ = wizard_texts(office, set(described["ru"]))
+        failures += check_shown(shown, described["ru"], "ru")
+        errors = shown_errors(office, work)
+        if errors != ERROR_NAMES["ru"]:
+            failures.append("the Russian interface shows the errors %r, the descriptions name %r"
+                            % (errors, ERROR_NAMES["ru"]))
     finally:
         shutil.rmtree(work, ignore_errors=True)
 
