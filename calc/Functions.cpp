@@ -148,8 +148,11 @@ Decimal ReadScientific(const char* first, const char* last) {
 // part beyond 2^54 is no double's.
 bool IsExactly(double x, std::uint64_t digits, int power) {
     int binaryExponent = 0;
-    const double fraction = std::frexp(x, &binaryExponent);
-    auto odd = static_cast<std::uint64_t>(std::ldexp(fraction, 53));  // in [2^52, 2^53)
+    const double significand = std::ldexp(std::frexp(x, &binaryExponent), 53);
+    if (!(significand >= 0x1p52 && significand < 0x1p53)) {
+        throw std::logic_error("a positive double's significand out of [2^52, 2^53)");
+    }
+    auto odd = static_cast<std::uint64_t>(significand);
     int q = binaryExponent - 53;
     while (odd % 2 == 0) {
         odd /= 2;

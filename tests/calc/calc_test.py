@@ -188,18 +188,18 @@ def build_sheet(cases):
             sheet.add(name + "/%s_words" % derived, amount, formula("ndsWords", third, style_arg),
                       case[derived][1])
 
-    # A number is read as its shortest text: the double of 2.675 is
-    # 2.67499999999999982..., which half-up would round down, and 17
-    # digits would show; "0.1+0.2" is 0.30000000000000004.
+    # A number is read as Calc shows it, at 15 significant digits: the
+    # double of 2.675 is 2.67499999999999982..., which half-up would round
+    # down, and 17 digits would show; "0.1+0.2" is 0.30000000000000004.
     words = "два рубля 68 копеек"
-    sheet.add("shortest/typed", 2.675, formula("ndsWords", AMOUNT), words)
-    sheet.add("shortest/text", "2,675", formula("ndsWords", AMOUNT), words)
-    sheet.add("shortest/literal", None, formula("ndsWords", 1.005), "один рубль 01 копейка")
-    sheet.add("shortest/computed", None, ("%s.ndsWords(0.1+0.2)" % SERVICE,),
+    sheet.add("shown/typed", 2.675, formula("ndsWords", AMOUNT), words)
+    sheet.add("shown/text", "2,675", formula("ndsWords", AMOUNT), words)
+    sheet.add("shown/literal", None, formula("ndsWords", 1.005), "один рубль 01 копейка")
+    sheet.add("shown/computed", None, ("%s.ndsWords(0.1+0.2)" % SERVICE,),
               "ноль рублей 30 копеек")
-    sheet.add("shortest/vat", 1180.1, formula("ndsVat", AMOUNT), "180,02")
-    sheet.add("shortest/small", 0.005, formula("ndsWords", AMOUNT), "ноль рублей 01 копейка")
-    sheet.add("shortest/negative", -2.675, formula("ndsWords", AMOUNT),
+    sheet.add("shown/vat", 1180.1, formula("ndsVat", AMOUNT), "180,02")
+    sheet.add("shown/small", 0.005, formula("ndsWords", AMOUNT), "ноль рублей 01 копейка")
+    sheet.add("shown/negative", -2.675, formula("ndsWords", AMOUNT),
               Same(formula("ndsWords", "-2,675")))
     # The window's grammar for texts: spaces, either separator, exponent.
     sheet.add("text/spaces", " 1 180,50 ", formula("ndsNet", AMOUNT), "1000,42")
