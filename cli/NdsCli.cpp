@@ -122,12 +122,12 @@ private:
 
     // done bytes of the chunk went through; those past the last whole row
     // are taken back where the sink can (a regular file: it is cut back).
+    // Even when they are none: the failed write may have left bytes that it
+    // did not report.
     void TakeBackPartRow(std::size_t done) {
         const auto after = std::upper_bound(rowEnds_.begin(), rowEnds_.end(), done);
         const std::size_t whole = after == rowEnds_.begin() ? 0 : *(after - 1);
-        if (done > whole) {
-            sink_.TakeBack(done - whole);
-        }
+        sink_.TakeBack(done - whole);
     }
 
     OutputSink& sink_;

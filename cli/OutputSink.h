@@ -24,9 +24,12 @@ public:
     // will take nothing more.
     virtual std::size_t Write(const char* data, std::size_t size) = 0;
 
-    // Takes back the last `bytes` bytes written, so that the output ends
-    // where it ended before them. Returns false where that cannot be done: a
-    // pipe or a terminal has passed them on already.
+    // After a failed write: takes back the last `bytes` bytes that Write
+    // reported written, and whatever the failed write itself left without
+    // saying so (a system may write part of what it then reports as failed),
+    // so that the output ends `bytes` before where the reported bytes end.
+    // Returns false where that cannot be done: a pipe or a terminal has passed
+    // them on already.
     virtual bool TakeBack(std::uint64_t bytes) = 0;
 };
 
