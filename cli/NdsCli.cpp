@@ -36,9 +36,9 @@ class OutputBuffer {
 public:
     explicit OutputBuffer(OutputSink& sink) : sink_(sink) {
         Allocate(WriteLimit);
-        // The shortest row (an empty line's, in TSV) takes some 35 bytes:
-        // this is the end of every row of most chunks, so that the steady
-        // state allocates nothing.
+        // No row is shorter than 35 bytes (an empty line's, in TSV): the
+        // ends of any chunk's rows fit, and the steady state allocates
+        // nothing.
         rowEnds_.reserve(2048);
     }
 
