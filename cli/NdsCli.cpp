@@ -61,7 +61,7 @@ public:
     // the chunk is full. Throws std::bad_alloc, and then the row is not
     // taken.
     void RowDone(const char* end) {
-        const std::size_t rowEnd = static_cast<std::size_t>(end - data_.get());
+        const auto rowEnd = static_cast<std::size_t>(end - data_.get());
         rowEnds_.push_back(rowEnd);
         size_ = rowEnd;
         if (size_ >= WriteLimit) {

@@ -29,7 +29,7 @@ int SinkStreamBuf::sync() {
     // and the buffer must have room for the stream to go on failing calmly.
     setp(buffer_, buffer_ + sizeof buffer_);
     while (!failed_ && at < end) {
-        const std::size_t left = static_cast<std::size_t>(end - at);
+        const auto left = static_cast<std::size_t>(end - at);
         const std::size_t wrote = std::min(sink_.Write(at, left), left);
         failed_ = wrote == 0;
         at += wrote;

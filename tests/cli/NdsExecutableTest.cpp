@@ -575,6 +575,7 @@ TEST_F(NdsExecutable, answers_the_shared_table_of_cases) {
 int RunCommand(const std::vector<std::string>& command, const std::string& errPath) {
     std::vector<std::string> copy = command;
     std::vector<char*> argv;
+    argv.reserve(copy.size() + 1);
     for (std::string& arg : copy) {
         argv.push_back(arg.data());
     }
@@ -647,18 +648,17 @@ TEST_F(NdsExecutable, a_full_disk_keeps_whole_rows_and_cuts_the_half_one_off) {
         std::string Before;  // what the file held before nds's output
         std::string After;   // what the shell wrote after it
     };
+    const std::string plain = R"("$@" <"$IN" >"$DISK/out"; echo $? >"$STATUS")";
     const Case cases[] = {
-        {"tsv", "\"$@\" <\"$IN\" >\"$DISK/out\"; echo $? >\"$STATUS\"", "", ""},
-        {"json", "\"$@\" <\"$IN\" >\"$DISK/out\"; echo $? >\"$STATUS\"", "", ""},
-        {"text", "\"$@\" <\"$IN\" >\"$DISK/out\"; echo $? >\"$STATUS\"", "", ""},
+        {"tsv", plain, "", ""},
+        {"json", plain, "", ""},
+        {"text", plain, "", ""},
         // O_APPEND: what was there stays.
-        {"tsv",
-         "printf 'before\\n' >\"$DISK/out\"; \"$@\" <\"$IN\" >>\"$DISK/out\"; "
-         "echo $? >\"$STATUS\"",
+        {"tsv", R"(printf 'before\n' >"$DISK/out"; "$@" <"$IN" >>"$DISK/out"; echo $? >"$STATUS")",
          "before\n", ""},
         // The shell's offset is nds's: it goes on from the cut, not from
         // where the half row ended, which would leave zero bytes between.
-        {"tsv", "{ \"$@\" <\"$IN\"; echo $? >\"$STATUS\"; printf 'after\\n'; } >\"$DISK/out\"", "",
+        {"tsv", R"({ "$@" <"$IN"; echo $? >"$STATUS"; printf 'after\n'; } >"$DISK/out")", "",
          "after\n"},
     };
     const int in = open(inPath.c_str(), O_RDONLY);

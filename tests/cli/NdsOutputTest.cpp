@@ -187,10 +187,10 @@ TEST(NdsOutput, writes_fit_a_pipe_and_are_nearly_full) {
         // Every write but the last is filled to within a few rows of the
         // limit, but for the one before the long row and the long row's
         // last piece.
-        const std::size_t nearlyFull = nds::cli::WriteLimit - 4096;
+        constexpr std::size_t NearlyFull = nds::cli::WriteLimit - 4096;
         const std::size_t fewerThanFull = static_cast<std::size_t>(
             std::count_if(sink.writes.begin(), sink.writes.end() - 1,
-                          [nearlyFull](std::size_t size) { return size < nearlyFull; }));
+                          [](std::size_t size) { return size < NearlyFull; }));
         EXPECT_LE(fewerThanFull, 2u) << "of " << sink.writes.size() << " writes";
     }
 }
