@@ -388,8 +388,11 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
         ++p;
     }
     std::uint64_t digits = 0;
-    int count = 0;  // significant digits in `digits`
-    int power = 0;  // of ten, for the fraction's digits
+    int count = 0;  // significant digits in `digits`, at most 19
+    // Of ten, one down for each fraction digit, leading zeros included: so
+    // as long as the text, which in 32 bits would wrap past 2^31 digits, and
+    // a text of "0," and 2^32 - 2 digits would read as hundreds.
+    std::int64_t power = 0;
     bool number = false;
     const auto take = [&](char c) {
         if (digits == 0 && c == '0') {
@@ -466,7 +469,7 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
     if (power < -FastPowerLimit || power > FastPowerLimit) {
         return false;
     }
-    value = ReadFast(negative, digits, power);
+    value = ReadFast(negative, digits, static_cast<int>(power));
     return true;
 }
 
