@@ -69,8 +69,8 @@ public:
 
         // The address range first, so that the fixed mappings below replace
         // nothing of the process's own.
-        void* range = mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                           -1, 0);
+        void* range =
+            mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         ASSERT_NE(range, MAP_FAILED) << std::strerror(errno);
         base_ = static_cast<char*>(range);
         mapped_ = mapped;
