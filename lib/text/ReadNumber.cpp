@@ -37,6 +37,9 @@ constexpr std::int64_t ExactDigitLimit = 11600;
 // over it is formed exactly, or with an exact remainder, in 128 bits.
 constexpr int FastDigitLimit = 19;
 constexpr int FastPowerLimit = 27;
+// The largest exponent that the typed texts' reading takes; any larger one
+// puts the power far beyond the fast reading's.
+constexpr int TypedExponentLimit = 2 * FastPowerLimit + 2 * FastDigitLimit;
 
 // 5^0 ... 5^27, written out.
 constexpr std::array<std::uint64_t, 28> PowersOfFive = {
@@ -435,6 +438,11 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
             ++p;
             --power;
             power -= takeEights();
+            if (power < -FastPowerLimit - TypedExponentLimit) {
+                // No exponent can bring the power back: the rest of the
+                // text, however long, is the general reading's.
+                return false;
+            }
         }
     }
     if (!number) {
@@ -450,7 +458,7 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
         int exponent = 0;
         for (; p != end && IsDigit(*p); ++p) {
             exponent = exponent * 10 + (*p - '0');
-            if (exponent > 2 * FastPowerLimit + 2 * FastDigitLimit) {
+            if (exponent > TypedExponentLimit) {
                 return false;  // far beyond the fast reading's powers
             }
         }
