@@ -132,6 +132,49 @@ std::uint64_t EightDigits(const char* p) {
     return ((word & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
 }
 
+// The end of the digits that start at p, eight at a time while they last:
+// a pasted text can be gigabytes of them.
+const char* EndOfDigits(const char* p, const char* end) {
+    while (end - p >= 8 && AreEightDigits(p)) {
+        p += 8;
+    }
+    while (p != end && IsDigit(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+constexpr std::uint64_t EightZeros = 0x3030303030303030u;
+
+}  // namespace
+
+std::size_t LeadingZeros(std::string_view digits) {
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
+    while (end - p >= 8 && LoadEight(p) == EightZeros) {
+        p += 8;
+    }
+    while (p != end && *p == '0') {
+        ++p;
+    }
+    return static_cast<std::size_t>(p - digits.data());
+}
+
+namespace {
+
+// The number of "0" at the end of digits, eight at a time.
+std::size_t TrailingZeros(std::string_view digits) {
+    const char* const begin = digits.data();
+    const char* p = begin + digits.size();
+    while (p - begin >= 8 && LoadEight(p - 8) == EightZeros) {
+        p -= 8;
+    }
+    while (p != begin && p[-1] == '0') {
+        --p;
+    }
+    return static_cast<std::size_t>(begin + digits.size() - p);
+}
+
 // The integer and fraction digits as one string.
 class DigitString {
 public:
@@ -146,21 +189,17 @@ public:
 
     // The position of the first nonzero digit, or size().
     std::size_t FirstNonzero() const {
-        const std::size_t inInteger = integer_.find_first_not_of('0');
-        if (inInteger != std::string_view::npos) {
-            return inInteger;
-        }
-        const std::size_t inFraction = fraction_.find_first_not_of('0');
-        return inFraction == std::string_view::npos ? size() : integer_.size() + inFraction;
+        const std::size_t inInteger = LeadingZeros(integer_);
+        return inInteger != integer_.size() ? inInteger : inInteger + LeadingZeros(fraction_);
     }
 
     // The position of the last nonzero digit; there must be one.
     std::size_t LastNonzero() const {
-        const std::size_t inFraction = fraction_.find_last_not_of('0');
-        if (inFraction != std::string_view::npos) {
-            return integer_.size() + inFraction;
+        const std::size_t inFraction = TrailingZeros(fraction_);
+        if (inFraction != fraction_.size()) {
+            return size() - 1 - inFraction;
         }
-        return integer_.find_last_not_of('0');
+        return integer_.size() - 1 - TrailingZeros(integer_);
     }
 
 private:
@@ -267,9 +306,8 @@ bool ScanNumber(std::string_view text, char separator, NumberParts& parts) {
     }
 
     const std::size_t intStart = pos;
-    while (pos < size && IsDigit(text[pos])) {
-        ++pos;
-    }
+    pos =
+        static_cast<std::size_t>(EndOfDigits(text.data() + pos, text.data() + size) - text.data());
     const std::string_view intDigits = text.substr(intStart, pos - intStart);
 
     bool haveSeparator = false;
@@ -278,9 +316,8 @@ bool ScanNumber(std::string_view text, char separator, NumberParts& parts) {
         haveSeparator = true;
         ++pos;
         const std::size_t fracStart = pos;
-        while (pos < size && IsDigit(text[pos])) {
-            ++pos;
-        }
+        pos = static_cast<std::size_t>(EndOfDigits(text.data() + pos, text.data() + size) -
+                                       text.data());
         fracDigits = text.substr(fracStart, pos - fracStart);
     }
     if (intDigits.empty() && !haveSeparator) {
