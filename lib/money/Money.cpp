@@ -58,20 +58,21 @@ void NormaliseAmountText(std::string_view text, char separator, std::string& nor
     // pointer: a pasted text can be megabytes long.
     normalised.resize(text.size());
     char* out = normalised.data();
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p != end) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p != end; ++p) {
         const char c = *p;
         if (c == '.' || c == ',') {
             *out++ = separator;
-            ++p;
         } else if (c == ' ') {
-            ++p;
-        } else if (const std::size_t space = GroupingSpaceLength(p, end); space != 0) {
-            p += space;
+            continue;
+        } else if (c == '\xC2' || c == '\xE2') {
+            if (const std::size_t space = GroupingSpaceLength(p, end); space != 0) {
+                p += space - 1;
+            } else {
+                *out++ = c;
+            }
         } else {
             *out++ = c;
-            ++p;
         }
     }
     normalised.resize(static_cast<std::size_t>(out - normalised.data()));
