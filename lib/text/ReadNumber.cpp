@@ -429,9 +429,9 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
     }
     std::uint64_t digits = 0;
     int count = 0;  // significant digits in `digits`, at most 19
-    // Of ten, one down for each fraction digit, leading zeros included: so
-    // as long as the text, which in 32 bits would wrap past 2^31 digits, and
-    // a text of "0," and 2^32 - 2 digits would read as hundreds.
+    // Of ten: one down for every fraction digit, leading zeros included, so
+    // it grows with the text. In 32 bits it would wrap past 2^31 digits, and
+    // "0," with 2^32 - 3 zeros and a 5 would read as 500.
     std::int64_t power = 0;
     bool number = false;
     const auto take = [&](char c) {
