@@ -429,9 +429,11 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
     }
     std::uint64_t digits = 0;
     int count = 0;  // significant digits in `digits`, at most 19
-    // Of ten: one down for every fraction digit, leading zeros included, so
-    // it grows with the text. In 32 bits it would wrap past 2^31 digits, and
-    // "0," with 2^32 - 3 zeros and a 5 would read as 500.
+    // Of ten: one down for every fraction digit, leading zeros included.
+    // The fraction's loop gives up long before it could leave 32 bits, and
+    // it is 64 bits all the same: a count of a text's digits in 32 bits
+    // wraps past 2^31 of them, where "0," with 2^32 - 3 zeros and a 5
+    // would read as 500.
     std::int64_t power = 0;
     bool number = false;
     const auto take = [&](char c) {
