@@ -164,7 +164,7 @@ def build_sheet(cases):
             # it or passes an empty text, so that both ways are read as the
             # default.
             if form == "number":
-                amount = float(case["input"])
+                amount = float(case.get("plain_input", case["input"]))
                 rate_arg = None if rate == 18 else rate
                 rounding_arg = OMITTED if rounding is None else rounding
                 style_arg = None if style == "plain" else style
