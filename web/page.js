@@ -2,7 +2,9 @@
 // filter and messages, over the npm package's calculation. Build.mjs inlines
 // the package before this script and drops the import below, so the page is
 // one file that needs nothing from the network.
-import { AmountError, amountInWords, calculate, version } from "nds-calc";
+import { AmountError, amountInWords, calculate, init, version } from "nds-calc/init";
+
+await init();
 
 const box = (id) => document.getElementById(id);
 const Edit1 = box("Edit1"); // gross amount
