@@ -70,48 +70,75 @@ function typeName(value) {
     return value === null ? "null" : typeof value;
 }
 
-// Reads the options once each, from the object's own properties, into a
-// record of its own: a getter runs once, and a value found on Object.prototype
-// (put there by a merge of JSON's "__proto__", say) never stands in for a
-// default. An option inherited from any other prototype (Object.create of a
-// set of defaults, a getter of a class) is refused: someone meant it, and
-// to ignore it would calculate in silence with another rate.
+// Reads the options once each, from the object's own enumerable properties
+// (those that { ...options } would copy), into a record of its own: a getter
+// runs once, and a value found on Object.prototype (put there by a merge of
+// JSON's "__proto__", say) never stands in for a default. An option that
+// the object has from any other prototype (Object.create of a set of
+// defaults, a getter of a class) is refused: someone meant it, and to ignore
+// it would calculate in silence at another rate. Each option is read by its
+// own name, which keeps this as fast as the property reads it replaced.
 function readOptions(options, allowed) {
-    const given = { __proto__: null };
+    const given = {
+        direction: undefined,
+        rate: undefined,
+        rounding: undefined,
+        style: undefined,
+        separator: undefined,
+    };
     if (options === undefined) {
         return given;
     }
     if (options === null || typeof options !== "object") {
         throw new TypeError(`the options must be an object, not ${typeName(options)}`);
     }
-    for (const name of Object.keys(options)) {
+    const names = Object.keys(options);
+    for (let i = 0; i < names.length; i++) {
+        const name = names[i];
         if (!allowed.has(name)) {
             throw new TypeError(`unknown option ${JSON.stringify(name)}; the options are: ${[...allowed].join(", ")}`);
         }
-    }
-    for (const name of allowed) {
-        if (Object.hasOwn(options, name)) {
-            given[name] = options[name];
-            continue;
+        switch (name) {
+            case "direction":
+                given.direction = options.direction;
+                break;
+            case "rate":
+                given.rate = options.rate;
+                break;
+            case "rounding":
+                given.rounding = options.rounding;
+                break;
+            case "style":
+                given.style = options.style;
+                break;
+            case "separator":
+                given.separator = options.separator;
+                break;
         }
-        let holder = Object.getPrototypeOf(options);
-        for (; holder !== null && holder !== Object.prototype; holder = Object.getPrototypeOf(holder)) {
-            if (Object.hasOwn(holder, name)) {
-                throw new TypeError(
-                    `option ${JSON.stringify(name)} is inherited from a prototype: ` +
-                        "only the options object's own properties are read",
-                );
+    }
+    const prototype = Object.getPrototypeOf(options);
+    if (prototype !== Object.prototype && prototype !== null && names.length < allowed.size) {
+        for (const name of allowed) {
+            if (names.includes(name)) {
+                continue;
+            }
+            let holder = Object.hasOwn(options, name) ? options : prototype;
+            for (; holder !== null && holder !== Object.prototype; holder = Object.getPrototypeOf(holder)) {
+                if (Object.hasOwn(holder, name)) {
+                    throw new TypeError(
+                        `option ${JSON.stringify(name)} is not an own enumerable property of the options ` +
+                            "object: only those are read, and this one was inherited or hidden",
+                    );
+                }
             }
         }
     }
     return given;
 }
 
+// Reached only while bound is undefined.
 function api(name) {
-    if (bound === undefined) {
-        throw new Error(`nds-calc: ${name}() before init() has settled; await init() first`);
-    }
-    return bound;
+    throw new Error(`nds-calc: ${name}() before init() has settled; await init() first`);
 }
 
 function bind(wasm) {
@@ -432,7 +459,7 @@ function bind(wasm) {
  *     safe integer
  */
 export function calculate(amount, options) {
-    return api("calculate").calculate(amount, options);
+    return (bound ?? api("calculate")).calculate(amount, options);
 }
 
 /**
@@ -445,7 +472,7 @@ export function calculate(amount, options) {
  * @param {{style?: "plain" | "capital" | "contract", separator?: string}} [options]
  */
 export function amountInWords(rubles, kopecks, options) {
-    return api("amountInWords").amountInWords(rubles, kopecks, options);
+    return (bound ?? api("amountInWords")).amountInWords(rubles, kopecks, options);
 }
 
 /**
@@ -454,5 +481,5 @@ export function amountInWords(rubles, kopecks, options) {
  * @param {bigint | number} n
  */
 export function numberInWords(n) {
-    return api("numberInWords").numberInWords(n);
+    return (bound ?? api("numberInWords")).numberInWords(n);
 }
