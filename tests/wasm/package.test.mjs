@@ -193,7 +193,8 @@ test("only the options' own properties are read, each once", () => {
     // Every getter runs once, null rounding included.
     const reads = new Map();
     const counted = {};
-    for (const [name, value] of Object.entries({ direction: "net", rate: 20, rounding: null, style: "plain", separator: "," })) {
+    const values = { direction: "net", rate: 20, rounding: null, style: "plain", separator: "," };
+    for (const [name, value] of Object.entries(values)) {
         Object.defineProperty(counted, name, {
             enumerable: true,
             get() {
@@ -242,7 +243,8 @@ test("nds-calc/init calculates once its init() has settled, and refuses to befor
         import assert from "node:assert/strict";
         import * as later from "nds-calc/init";
         assert.equal(later.version, undefined);
-        for (const call of [() => later.calculate("1180"), () => later.amountInWords(1n), () => later.numberInWords(1)]) {
+        const calls = [() => later.calculate("1180"), () => later.amountInWords(1n), () => later.numberInWords(1)];
+        for (const call of calls) {
             assert.throws(call, (e) => e.constructor === Error && /await init\\(\\) first/.test(e.message));
         }
         const settling = later.init();

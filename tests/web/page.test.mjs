@@ -500,7 +500,8 @@ for (const origin of ["file", "http"]) {
                 await page.evaluate(() => navigator.clipboard.writeText("before"));
                 await page.click("[data-copy=Edit3]");
                 await page.waitForFunction(() => document.getElementById("status").textContent !== "");
-                assert.equal(await page.locator("#status").textContent(), "Нечего копировать, поле пусто: НДС составляет");
+                const nothing = await page.locator("#status").textContent();
+                assert.equal(nothing, "Нечего копировать, поле пусто: НДС составляет");
                 assert.equal(await clipboard(), "before");
                 assert.equal(await page.locator("[data-copy=Edit3].copied").count(), 0);
 
@@ -609,7 +610,9 @@ for (const origin of ["file", "http"]) {
                 // The line closes when the focus leaves, and moves nothing:
                 // a tap below it lands where it aimed.
                 await page.tap("[data-copy=Edit6]");
-                await page.waitForFunction(() => document.getElementById("status").textContent.startsWith("Скопировано"));
+                await page.waitForFunction(() =>
+                    document.getElementById("status").textContent.startsWith("Скопировано"),
+                );
                 assert.equal(await page.evaluate(() => navigator.clipboard.readText()), long.net.words);
                 assert.equal(await page.locator(".whole-line:visible").count(), 0);
             });
