@@ -53,8 +53,9 @@ export let version;
 
 /**
  * Compiles and instantiates the embedded module, once: every later call gets
- * the same promise. Asynchronous, because a browser refuses to compile
- * a module of more than a few kilobytes synchronously on its main thread.
+ * the same promise. Asynchronous, because browsers limit the size of a
+ * synchronous compilation on their main thread (Chromium to 4 KB for years,
+ * to 8 MB now).
  *
  * @returns {Promise<void>}
  */
