@@ -1,6 +1,7 @@
 #include "lib/money/Money.h"
 
 #include <charconv>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -28,17 +29,48 @@ bool IsNegative(const MoneyAmount& amount) {
     return amount.Rubles < 0 || amount.Kopecks < 0;
 }
 
+// The length of the UTF-8 space that starts at p: the no-break space
+// U+00A0 (C2 A0), the narrow no-break space U+202F (E2 80 AF) and the thin
+// space U+2009 (E2 80 89), which group the digits of amounts that ru-RU
+// formatting, spreadsheets and the contract style write; 0 for anything
+// else. Only whole sequences count: a lone C2 or a cut E2 80 stays in the
+// text and fails it, as every other byte above ASCII does.
+std::size_t GroupingSpaceLength(const char* p, const char* end) {
+    const auto byte = [&](std::ptrdiff_t i) {
+        return i < end - p ? static_cast<unsigned char>(p[i]) : 0u;
+    };
+    if (byte(0) == 0xC2) {
+        return byte(1) == 0xA0 ? 2 : 0;
+    }
+    if (byte(0) == 0xE2 && byte(1) == 0x80) {
+        return byte(2) == 0xAF || byte(2) == 0x89 ? 3 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::size_t NormaliseAmountText(std::string_view text, char separator, char* normalised) {
-    // Both "." and "," become the separator and spaces go; other blanks (a
-    // no-break space, a tab) stay and make the conversion fail. Written
-    // through a pointer: a pasted text can be megabytes long.
+    // Both "." and "," become the separator and spaces go, the three
+    // grouping spaces of GroupingSpaceLength with them; other blanks (a tab,
+    // a figure space) stay and make the conversion fail. The separator is
+    // ASCII, so no byte of those sequences can be it. Written through a
+    // pointer: a pasted text can be megabytes long.
     char* out = normalised;
-    for (const char c : text) {
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p != end; ++p) {
+        const char c = *p;
         if (c == '.' || c == ',') {
             *out++ = separator;
-        } else if (c != ' ') {
+        } else if (c == ' ') {
+            continue;
+        } else if (c == '\xC2' || c == '\xE2') {
+            if (const std::size_t space = GroupingSpaceLength(p, end); space != 0) {
+                p += space - 1;
+            } else {
+                *out++ = c;
+            }
+        } else {
             *out++ = c;
         }
     }

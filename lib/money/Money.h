@@ -30,7 +30,9 @@ constexpr std::uint64_t Magnitude(std::int64_t value) {
 }
 
 // Writes text with every "." and "," replaced by the separator and every
-// space removed into normalised.
+// space removed into normalised: the space character and, in UTF-8, the
+// no-break space U+00A0, the narrow no-break space U+202F and the thin space
+// U+2009.
 void NormaliseAmountText(std::string_view text, char separator, std::string& normalised);
 
 // The same into normalised, text.size() bytes of the caller's; returns the
