@@ -141,7 +141,7 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
         return NDS_ERROR_BAD_OPTION;
     }
     try {
-        const std::string_view given(text == nullptr ? "" : text, length);
+        const std::string_view entered(text == nullptr ? "" : text, length);
         char onStack[StackTextSize];
         std::unique_ptr<char[]> onHeap;
         char* normalised = onStack;
@@ -150,7 +150,7 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
             normalised = onHeap.get();
         }
         const std::size_t normalisedLength =
-            nds::detail::NormaliseAmountText(given, calculation.decimalSeparator, normalised);
+            nds::detail::NormaliseAmountText(entered, calculation.decimalSeparator, normalised);
         nds::detail::VatAmounts amounts;
         const nds::Error error =
             nds::detail::CalculateNormalised({normalised, normalisedLength}, calculation, amounts);
