@@ -86,7 +86,12 @@ void Utf16ToUtf8::AppendBytes(const char* bytes, std::size_t count, std::string&
 }
 
 void Utf16ToUtf8::Finish(std::string& out) {
-    if (Waiting()) {
+    // The half of a character and the half of a code unit are two faults,
+    // each its own U+FFFD.
+    if (high_ != 0) {
+        AppendUtf8(Replacement, out);
+    }
+    if (hasOddByte_) {
         AppendUtf8(Replacement, out);
     }
     high_ = 0;

@@ -26,7 +26,8 @@ public:
     void AppendUnits(const char16_t* units, std::size_t count, std::string& out);
     // Appends to out the UTF-8 of bytes, two to a code unit.
     void AppendBytes(const char* bytes, std::size_t count, std::string& out);
-    // The end of the text: a half that still waits becomes U+FFFD.
+    // The end of the text: a half character and a half code unit that still
+    // wait each become U+FFFD.
     void Finish(std::string& out);
 
     // True while part of a character waits for the next piece.

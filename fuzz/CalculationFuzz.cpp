@@ -150,6 +150,26 @@ __int128 Cents(const MoneyAmount& amount) {
     return static_cast<__int128>(amount.Rubles) * 100 + amount.Kopecks;
 }
 
+// Returns where the first character lies that the reading does not drop as a
+// space: the no-break, narrow no-break and thin spaces go as ' ' does, so a
+// sign put in front of them would not be the sign of the number.
+std::size_t FirstNotBlank(std::string_view text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::string_view rest = text.substr(at);
+        if (rest.front() == ' ') {
+            at += 1;
+        } else if (rest.starts_with("\xC2\xA0")) {
+            at += 2;
+        } else if (rest.starts_with("\xE2\x80\xAF") || rest.starts_with("\xE2\x80\x89")) {
+            at += 3;
+        } else {
+            return at;
+        }
+    }
+    return std::string::npos;
+}
+
 void CheckHalfUp(std::string_view text, const nds::Options& options, const nds::Result& result) {
     if (result.message != nds::Message(result.error)) {
         Fail("message does not belong to the error", result.message);
@@ -168,7 +188,7 @@ void CheckHalfUp(std::string_view text, const nds::Options& options, const nds::
     }
     // The same text with the sign turned gives the negated amounts.
     std::string negated(text);
-    const std::size_t sign = negated.find_first_not_of(' ');
+    const std::size_t sign = FirstNotBlank(negated);
     if (sign != std::string::npos && negated[sign] != '+' && negated[sign] != '-') {
         negated.insert(sign, 1, '-');
         const nds::Result minus = nds::Calculate(negated, options);

@@ -30,12 +30,64 @@ namespace {
     std::abort();
 }
 
-// The input lines as nds reads them: a byte order mark at the start dropped,
-// split at "\n", one trailing "\r" dropped, a last line without "\n" still a
-// line.
+void AppendUtf8(char32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// The UTF-8 of a whole UTF-16 text, written apart from nds's own decoder,
+// which takes its input in pieces: a lone surrogate and an odd last byte are
+// U+FFFD.
+std::string FromUtf16(std::string_view bytes, bool bigEndian) {
+    std::vector<char16_t> units;
+    for (std::size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const auto first = static_cast<unsigned char>(bytes[at]);
+        const auto second = static_cast<unsigned char>(bytes[at + 1]);
+        units.push_back(
+            static_cast<char16_t>(bigEndian ? (first << 8) | second : (second << 8) | first));
+    }
+    std::string out;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t unit = units[i];
+        if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            AppendUtf8(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
+            ++i;
+        } else if (unit >= 0xD800 && unit < 0xE000) {
+            AppendUtf8(0xFFFD, out);
+        } else {
+            AppendUtf8(unit, out);
+        }
+    }
+    if (bytes.size() % 2 != 0) {
+        AppendUtf8(0xFFFD, out);
+    }
+    return out;
+}
+
+// The input lines as nds reads them: a UTF-8 byte order mark at the start
+// dropped, a UTF-16 one read as the text's encoding, split at "\n", one
+// trailing "\r" dropped, a last line without "\n" still a line.
 std::vector<std::string> Lines(std::string_view data) {
+    std::string decoded;
     if (data.substr(0, 3) == "\xEF\xBB\xBF") {
         data.remove_prefix(3);
+    } else if (data.substr(0, 2) == "\xFF\xFE" || data.substr(0, 2) == "\xFE\xFF") {
+        decoded = FromUtf16(data.substr(2), data[0] == '\xFE');
+        data = decoded;
     }
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -232,6 +232,7 @@ TEST(LineReader, broken_utf16_becomes_replacement_characters) {
         // one alone, a high one followed by no low one.
         {{Utf16(u"5") + "7"}, {"5" + replacement}},
         {{Utf16(u"5\xD835")}, {"5" + replacement}},
+        {{Utf16(u"5\xD835") + "7"}, {"5" + replacement + replacement}},
         {{Utf16(u"\xDFCF"
                 u"5")},
          {replacement + "5"}},
