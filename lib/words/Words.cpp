@@ -200,8 +200,8 @@ constexpr std::size_t GroupTextSize() {
 // PieceCapacity bytes from the last group stays inside it.
 struct GroupTable {
     std::array<char, GroupTextSize() + PieceCapacity> Text{};
-    std::array<std::uint32_t, 2 * GroupCount> Start{};
-    std::array<std::uint8_t, 2 * GroupCount> Size{};
+    std::array<std::uint32_t, std::size_t{2} * GroupCount> Start{};
+    std::array<std::uint8_t, std::size_t{2} * GroupCount> Size{};
 };
 
 constexpr GroupTable MakeGroups() {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -342,6 +343,14 @@ TEST(read_number, a_mebibyte_of_digits_is_read_to_the_nearest_value) {
     ExpectRefused({"1" + std::string(Mebibyte, '0') + ",", std::string(Mebibyte, '1')});
 }
 
+std::string Cat(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    return text;
+}
+
 // The runs of digits and of zeros are measured eight bytes at a time: each
 // length around a multiple of eight, and the bytes next to the digits (":"
 // and "/" border them in ASCII, B5 has a digit's low nibble) inside a word.
@@ -353,22 +362,28 @@ TEST(read_number, runs_of_digits_and_zeros_end_where_they_end) {
         const std::string shift = std::to_string(n);
         ExpectAll({
             {',', zeros + "1", One},
-            {',', "1" + zeros + "e-" + shift, One},
+            {',', Cat({"1", zeros, "e-", shift}), One},
             {',', "1," + zeros, One},
-            {',', zeros + "," + zeros + "1e" + std::to_string(n + 1), One},
-            {',', "1" + zeros + "," + zeros + "e-" + shift, One},
+            {',', Cat({zeros, ",", zeros, "1e", std::to_string(n + 1)}), One},
+            {',', Cat({"1", zeros, ",", zeros, "e-", shift}), One},
         });
-        for (const char* border : {":", "/", "\xB5"}) {
+        for (const std::string_view border : {":", "/", "\xB5"}) {
+            const auto join = [border](std::string_view head, const std::string& run,
+                                       std::string_view tail) {
+                std::string text(head);
+                text.append(run).append(border).append(tail);
+                return text;
+            };
             for (const std::string& text :
-                 {fives + border + "55555555", "5," + fives + border + "55555555",
-                  zeros + border + "00000000", "0," + zeros + border + "00000000"}) {
+                 {join("", fives, "55555555"), join("5,", fives, "55555555"),
+                  join("", zeros, "00000000"), join("0,", zeros, "00000000")}) {
                 SCOPED_TRACE(Shown(text));
                 EXPECT_FALSE(Read(text).has_value());
                 nds::detail::NumberParts parts;
                 EXPECT_FALSE(nds::detail::ScanNumber(text, ',', parts));
             }
         }
-        EXPECT_EQ(nds::detail::LeadingZeros(zeros + "1" + zeros), n);
+        EXPECT_EQ(nds::detail::LeadingZeros(Cat({zeros, "1", zeros})), n);
         EXPECT_EQ(nds::detail::LeadingZeros(zeros), n);
     }
 }
