@@ -13,7 +13,8 @@
 QIcon CalculatorIcon() {
     QIcon icon;
     // QIcon::addFile decodes the image there and then (Qt 6 keeps pixmaps,
-    // not file names), so this is where the time goes.
+    // not file names), and the first image read loads Qt's image format
+    // plugins to recognise it: this is where the time goes.
     for (const char* name : {":/icons/16.png", ":/icons/24.png", ":/icons/32.png", ":/icons/48.png",
                              ":/icons/64.png", ":/icons/256.png"}) {
         const QString file = QString::fromLatin1(name);
