@@ -10,7 +10,8 @@ set(ndsCalcDefault OFF)
 if(NDS_TOP_LEVEL AND NOT NDS_FUZZ AND NOT CMAKE_CROSSCOMPILING)
     set(ndsCalcFiles
         sdk/bin/unoidl-write sdk/bin/cppumaker sdk/include/cppuhelper/implbase3.hxx
-        sdk/lib/libuno_cppuhelpergcc3.so program/types.rdb program/types/offapi.rdb)
+        sdk/lib/libuno_cppuhelpergcc3.so sdk/lib/libuno_cppu.so sdk/lib/libuno_sal.so
+        program/types.rdb program/types/offapi.rdb)
     set(ndsCalcDefault ON)
     foreach(file IN LISTS ndsCalcFiles)
         if(NOT EXISTS ${NDS_LIBREOFFICE_DIR}/${file})

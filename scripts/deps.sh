@@ -2,16 +2,22 @@
 # installation when any is missing. Idempotent; runs `apt-get update` at most
 # once per call.
 
-# Building and running the calculator, its install and its .deb: the
-# configure of a tree with tests and benchmarks off asks for nothing more.
-NDS_BUILD_PACKAGES=(
+# Building and running the window and nds alone (./scripts/run, the preset
+# run): the configure of that tree asks for nothing more.
+NDS_RUN_PACKAGES=(
     cmake g++ make pkg-config
     libcli11-dev nlohmann-json3-dev
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libxcb1-dev       # the window asks the window manager for its frame
     fonts-liberation2 # the window's font, loaded at run time
     librsvg2-bin      # rsvg-convert renders the icons
-    dpkg-dev file     # dpkg-shlibdeps and the file type scan of cpack
+)
+
+# Building the calculator, its install and its .deb on top. The optional
+# front ends are built where their own packages are (see the test set).
+NDS_BUILD_PACKAGES=(
+    "${NDS_RUN_PACKAGES[@]}"
+    dpkg-dev file # dpkg-shlibdeps and the file type scan of cpack
 )
 
 # The tests and benchmarks on top: GoogleTest, Google Benchmark and ICU (the
@@ -113,12 +119,13 @@ nds_missing_packages() {
     done
 }
 
-# Installs what is missing of the named sets: build, test, calc, fuzz, lint,
-# aarch64, windows, wasm.
+# Installs what is missing of the named sets: run, build, test, calc, fuzz,
+# lint, aarch64, windows, wasm.
 nds_install_packages() {
     local set wanted=() missing
     for set in "$@"; do
         case "$set" in
+            run) wanted+=("${NDS_RUN_PACKAGES[@]}") ;;
             build) wanted+=("${NDS_BUILD_PACKAGES[@]}") ;;
             test) wanted+=("${NDS_TEST_PACKAGES[@]}") ;;
             calc) wanted+=("${NDS_CALC_PACKAGES[@]}") ;;

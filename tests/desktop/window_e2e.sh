@@ -51,9 +51,16 @@ startCalculator() {
 startCalculator
 
 # Qt hands the window icon to X in every size it has; all six must be there.
-iconSizes=$(timeout 10 xprop -id "$window" -notype 32c _NET_WM_ICON | awk '
-    { sub(/^[^=]*= */, ""); n = split($0, v, /, */) }
-    END { for (i = 1; i + 1 <= n; i += 2 + v[i] * v[i + 1]) printf "%sx%s ", v[i], v[i + 1] }')
+# The window sets it once it has been painted, so it may come just after the
+# window is mapped.
+iconSizes() {
+    timeout 10 xprop -id "$window" -notype 32c _NET_WM_ICON 2>/dev/null | awk '
+        /=/ { sub(/^[^=]*= */, ""); n = split($0, v, /, */) }
+        END { for (i = 1; i + 1 <= n; i += 2 + v[i] * v[i + 1]) printf "%sx%s ", v[i], v[i + 1] }'
+}
+iconSet() { [ -n "$(iconSizes)" ]; }
+waitUntil iconSet || fail "the window has no icon (_NET_WM_ICON)"
+iconSizes=$(iconSizes)
 for size in 16 24 32 48 64 256; do
     case " $iconSizes" in
     *" ${size}x${size} "*) ;;
