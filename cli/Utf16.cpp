@@ -43,7 +43,7 @@ void Utf16ToUtf8::AppendUnit(char16_t unit, std::string& out) {
         const char32_t high = high_;
         high_ = 0;
         if (IsLowSurrogate(unit)) {
-            AppendUtf8(0x10000 + ((high - 0xD800) << 10) + (char32_t{unit} - 0xDC00), out);
+            AppendUtf8(0x10000u + (high - 0xD800u) * 0x400u + (char32_t{unit} - 0xDC00u), out);
             return;
         }
         AppendUtf8(Replacement, out);

@@ -64,7 +64,9 @@ std::string FromUtf16(std::string_view bytes, bool bigEndian) {
         const char16_t unit = units[i];
         if (unit >= 0xD800 && unit < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
             units[i + 1] < 0xE000) {
-            AppendUtf8(0x10000 + ((char32_t{unit} - 0xD800) << 10) + (units[i + 1] - 0xDC00), out);
+            AppendUtf8(
+                0x10000u + (char32_t{unit} - 0xD800u) * 0x400u + (char32_t{units[i + 1]} - 0xDC00u),
+                out);
             ++i;
         } else if (unit >= 0xD800 && unit < 0xE000) {
             AppendUtf8(0xFFFD, out);
