@@ -4,6 +4,7 @@
 
 #include "lib/money/HalfUp.h"
 #include "lib/money/Money.h"
+#include "lib/words/Grammar.h"
 #include "lib/words/Words.h"
 #include "nds/nds.h"
 
@@ -11,7 +12,8 @@ namespace nds {
 
 namespace {
 
-void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator, Style style) {
+void SetTexts(AmountTexts& texts, const MoneyAmount& amount, const Options& options) {
+    const char separator = options.decimalSeparator;
     // Appended into the caller's strings, which keep their capacity when a
     // result is reused.
     texts.value = amount;
@@ -19,7 +21,13 @@ void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator, Sty
     detail::AppendFormattedAmount(texts.number, amount, separator);
     texts.words.clear();
     texts.words.reserve(160);  // the longest lines, at 2^63, are about 300 bytes
-    detail::AppendAmountInWords(texts.words, amount, style, separator);
+    // The calculator's own line keeps its own code; the amounts of a
+    // calculation always pass the kopecks' check of the declined one.
+    if (detail::HasDefaultWords(options)) {
+        detail::AppendAmountInWords(texts.words, amount, options.style, separator);
+    } else {
+        detail::AppendDeclinedAmount(texts.words, amount, options);
+    }
 }
 
 void Fail(Result& result, Error error) {
@@ -74,6 +82,7 @@ Error CalculateDecimal(std::string_view text, const Options& options, std::strin
 // before the text is looked at.
 void CheckOptions(const Options& options) {
     detail::CheckRate(options.rate);
+    detail::CheckWordsOptions(options);
     if (!IsValidDecimalSeparator(options.decimalSeparator)) {
         throw std::invalid_argument(
             "the decimal separator must be one printable ASCII character "
@@ -143,7 +152,6 @@ std::string_view Message(Error error) {
 
 void Calculate(std::string_view text, const Options& options, Result& result) {
     CheckOptions(options);
-    const char separator = options.decimalSeparator;
 
     // The normalised text is scratch space; the message string lends its
     // capacity, and is cleared before it is returned on success.
@@ -158,9 +166,9 @@ void Calculate(std::string_view text, const Options& options, Result& result) {
     }
     result.error = Error::None;
     result.message.clear();
-    SetTexts(result.gross, amounts.gross, separator, options.style);
-    SetTexts(result.net, amounts.net, separator, options.style);
-    SetTexts(result.vat, amounts.vat, separator, options.style);
+    SetTexts(result.gross, amounts.gross, options);
+    SetTexts(result.net, amounts.net, options);
+    SetTexts(result.vat, amounts.vat, options);
 }
 
 Result Calculate(std::string_view text, const Options& options) {
