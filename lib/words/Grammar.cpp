@@ -185,20 +185,26 @@ constexpr std::array<Scale, 6> Scales = {{
 // (a variable-length append is a call to memmove). The tables are built at
 // compile time: no object here has a constructor or destructor that runs.
 
-constexpr std::size_t PieceCapacity = 48;
+// The number words and scale words, up to "восемьюдесятью " (29 bytes),
+// fit a piece of 32, two vector moves; the currencies' nouns, up to
+// "швейцарскими франками " (42 bytes), one of 48.
+constexpr std::size_t WordCapacity = 32;
+constexpr std::size_t NounCapacity = 48;
 
+template <std::size_t Capacity>
 struct Piece {
-    std::array<char, PieceCapacity> Text{};
-    std::size_t Size = 0;
+    std::array<char, Capacity> Text{};
+    std::uint32_t Size = 0;
 };
 
-constexpr Piece MakePiece(std::string_view text) {
+template <std::size_t Capacity>
+constexpr Piece<Capacity> MakePiece(std::string_view text) {
     // A word longer than the piece fails the compilation here: the throw
     // cannot be evaluated in a constant expression.
-    if (text.size() + 1 > PieceCapacity) {
+    if (text.size() + 1 > Capacity) {
         throw std::length_error("a word longer than a piece");
     }
-    Piece piece;
+    Piece<Capacity> piece;
     if (text.empty()) {
         return piece;
     }
@@ -206,76 +212,81 @@ constexpr Piece MakePiece(std::string_view text) {
         piece.Text[i] = text[i];
     }
     piece.Text[text.size()] = ' ';
-    piece.Size = text.size() + 1;
+    piece.Size = static_cast<std::uint32_t>(text.size() + 1);
     return piece;
 }
 
-using CasePieces = std::array<Piece, CaseCount>;
+template <std::size_t Capacity>
+using CasePieces = std::array<Piece<Capacity>, CaseCount>;
 
-constexpr CasePieces MakePieces(const CaseForms& forms) {
-    CasePieces pieces{};
+template <std::size_t Capacity>
+constexpr CasePieces<Capacity> MakePieces(const CaseForms& forms) {
+    CasePieces<Capacity> pieces{};
     for (std::size_t c = 0; c < CaseCount; ++c) {
-        pieces[c] = MakePiece(forms[c]);
+        pieces[c] = MakePiece<Capacity>(forms[c]);
     }
     return pieces;
 }
 
 template <std::size_t N>
-constexpr std::array<CasePieces, N> MakePieces(const std::array<CaseForms, N>& table) {
-    std::array<CasePieces, N> pieces{};
+constexpr std::array<CasePieces<WordCapacity>, N> MakeWords(const std::array<CaseForms, N>& table) {
+    std::array<CasePieces<WordCapacity>, N> pieces{};
     for (std::size_t i = 0; i < N; ++i) {
-        pieces[i] = MakePieces(table[i]);
+        pieces[i] = MakePieces<WordCapacity>(table[i]);
     }
     return pieces;
 }
 
+template <std::size_t Capacity>
 struct NounPieces {
     Gender NounGender;
-    CasePieces Singular;
-    CasePieces Plural;
-    Piece AfterFew;
+    CasePieces<Capacity> Singular;
+    CasePieces<Capacity> Plural;
+    Piece<Capacity> AfterFew;
 };
 
-constexpr NounPieces MakeNoun(const NounForms& forms) {
-    return {forms.NounGender, MakePieces(forms.Singular), MakePieces(forms.Plural),
-            MakePiece(forms.AfterFew)};
+template <std::size_t Capacity>
+constexpr NounPieces<Capacity> MakeNoun(const NounForms& forms) {
+    return {forms.NounGender, MakePieces<Capacity>(forms.Singular),
+            MakePieces<Capacity>(forms.Plural), MakePiece<Capacity>(forms.AfterFew)};
 }
 
 struct CurrencyPieces {
-    NounPieces Major;
-    NounPieces Minor;
+    NounPieces<NounCapacity> Major;
+    NounPieces<NounCapacity> Minor;
 };
 
 constexpr std::array<CurrencyPieces, CurrencyCount> MakeCurrencies() {
     std::array<CurrencyPieces, CurrencyCount> pieces{};
     for (std::size_t i = 0; i < CurrencyCount; ++i) {
-        pieces[i] = {MakeNoun(CurrencyTable[i].Major), MakeNoun(CurrencyTable[i].Minor)};
+        pieces[i] = {MakeNoun<NounCapacity>(CurrencyTable[i].Major),
+                     MakeNoun<NounCapacity>(CurrencyTable[i].Minor)};
     }
     return pieces;
 }
 
 struct ScalePieces {
     std::uint64_t Value;
-    NounPieces Forms;
+    NounPieces<WordCapacity> Forms;
 };
 
 constexpr std::array<ScalePieces, Scales.size()> MakeScales() {
     std::array<ScalePieces, Scales.size()> pieces{};
     for (std::size_t i = 0; i < Scales.size(); ++i) {
-        pieces[i] = {Scales[i].Value, MakeNoun(Scales[i].Forms)};
+        pieces[i] = {Scales[i].Value, MakeNoun<WordCapacity>(Scales[i].Forms)};
     }
     return pieces;
 }
 
-constexpr auto UnitPieces = MakePieces(Units);
-constexpr auto OnePieces = MakePieces(One);
-constexpr auto TwoPieces = MakePieces(Two);
-constexpr auto TenPieces = MakePieces(Tens);
-constexpr auto HundredPieces = MakePieces(Hundreds);
-constexpr auto ZeroPieces = MakePieces(Zero);
+constexpr auto UnitPieces = MakeWords(Units);
+constexpr auto OnePieces = MakeWords(One);
+constexpr auto TwoPieces = MakeWords(Two);
+constexpr auto TenPieces = MakeWords(Tens);
+constexpr auto HundredPieces = MakeWords(Hundreds);
+constexpr auto ZeroPieces = MakePieces<WordCapacity>(Zero);
 constexpr auto ScaleTable = MakeScales();
 constexpr auto CurrencyNouns = MakeCurrencies();
-constexpr Piece Minus = MakePiece("минус"sv);
+constexpr Piece<WordCapacity> Minus = MakePiece<WordCapacity>("минус"sv);
 
 // A line being written, with room for the longest one (about 900 bytes: the
 // instrumental of 2^63 with its kopecks in words) and one piece's padding
@@ -288,8 +299,9 @@ public:
     LineBuffer(const LineBuffer&) = delete;  // end_ points into buffer_
     LineBuffer& operator=(const LineBuffer&) = delete;
 
-    void Put(const Piece& piece) {
-        std::memcpy(end_, piece.Text.data(), PieceCapacity);
+    template <std::size_t Capacity>
+    void Put(const Piece<Capacity>& piece) {
+        std::memcpy(end_, piece.Text.data(), Capacity);
         end_ += piece.Size;
     }
     // Two digits and a space: the kopecks as the numeric text shows them.
@@ -318,7 +330,9 @@ std::size_t Index(GrammaticalCase grammaticalCase) {
 }
 
 // The form of a noun after a count of it, by the count's last digits.
-const Piece& NounAfter(const NounPieces& noun, std::uint64_t count, std::size_t c) {
+template <std::size_t Capacity>
+const Piece<Capacity>& NounAfter(const NounPieces<Capacity>& noun, std::uint64_t count,
+                                 std::size_t c) {
     constexpr std::size_t Nominative = 0;
     constexpr std::size_t Genitive = 1;
     constexpr std::size_t Accusative = 3;
@@ -389,7 +403,12 @@ void PutCurrencyWords(LineBuffer& line, const CurrencyPieces& currency, std::uin
                       std::uint64_t kopecks, std::size_t c, Fraction fraction) {
     line.Put(NounAfter(currency.Major, rubles, c));
     if (fraction == Fraction::Words) {
-        PutNumber(line, kopecks, c, currency.Minor.NounGender);
+        // Below 100: a group, or zero, without the scales' loop.
+        if (kopecks == 0) {
+            line.Put(ZeroPieces[c]);
+        } else {
+            PutGroup(line, kopecks, c, currency.Minor.NounGender);
+        }
     } else {
         line.PutTwoDigits(kopecks);
     }
@@ -454,6 +473,17 @@ void detail::CheckKopecks(const MoneyAmount& amount) {
     }
 }
 
+namespace {
+
+// Throws what is wrong with the arguments of AmountInWords.
+[[noreturn]] void RefuseWords(const MoneyAmount& amount, const Options& options) {
+    detail::CheckWordsOptions(options);
+    detail::CheckKopecks(amount);
+    throw std::invalid_argument("the style must be one of " + std::string(StyleWords()));
+}
+
+}  // namespace
+
 void detail::AppendDeclinedAmount(std::string& line, const MoneyAmount& amount,
                                   const Options& options) {
     const CurrencyPieces& currency = CurrencyNouns[static_cast<std::size_t>(options.currency)];
@@ -503,17 +533,28 @@ void detail::AppendDeclinedAmount(std::string& line, const MoneyAmount& amount,
 }
 
 std::string AmountInWords(const MoneyAmount& amount, const Options& options) {
-    detail::CheckWordsOptions(options);
-    detail::CheckKopecks(amount);
-    if (options.style != Style::Plain && options.style != Style::Capital &&
-        options.style != Style::Contract) {
-        throw std::invalid_argument("the style must be one of " + std::string(StyleWords()));
+    // One test of everything on the way of a good call; the checks that say
+    // what is wrong run only when something is.
+    const bool kopecksInRange = amount.Kopecks >= -99 && amount.Kopecks <= 99 &&
+                                !(amount.Rubles < 0 && amount.Kopecks > 0) &&
+                                !(amount.Rubles > 0 && amount.Kopecks < 0);
+    const bool optionsValid = static_cast<std::size_t>(options.currency) < CurrencyCount &&
+                              static_cast<std::size_t>(options.grammaticalCase) < CaseCount &&
+                              static_cast<unsigned>(options.fraction) <= 1 &&
+                              static_cast<unsigned>(options.style) <= 2;
+    if (!kopecksInRange || !optionsValid) {
+        RefuseWords(amount, options);
     }
     std::string line;
-    line.reserve(200);
     if (detail::HasDefaultWords(options)) {
-        detail::AppendAmountInWords(line, amount, options.style, options.decimalSeparator);
+        line.reserve(160);  // as AmountInWords(amount) does
+        if (options.style == Style::Plain) {
+            detail::AppendAmountInWords(line, amount);  // one call fewer on the common way
+        } else {
+            detail::AppendAmountInWords(line, amount, options.style, options.decimalSeparator);
+        }
     } else {
+        line.reserve(200);
         detail::AppendDeclinedAmount(line, amount, options);
     }
     return line;
