@@ -234,7 +234,8 @@ NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char d
 // восьмидесяти) долларов США 00 центов" in the contract style. With the
 // default words options the line is AmountInWords(amount, style, separator).
 // Kopecks outside -99 ... 99, kopecks whose sign differs from that of the
-// rubles, and an option value that names nothing are std::invalid_argument.
+// rubles, an option value that names nothing and, in the contract style, a
+// separator that IsValidDecimalSeparator refuses are std::invalid_argument.
 NDS_API std::string AmountInWords(const MoneyAmount& amount, const Options& options);
 
 // Returns the cardinal words of value in a case and the gender of what it

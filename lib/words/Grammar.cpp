@@ -479,6 +479,12 @@ namespace {
 [[noreturn]] void RefuseWords(const MoneyAmount& amount, const Options& options) {
     detail::CheckWordsOptions(options);
     detail::CheckKopecks(amount);
+    if (!IsValidDecimalSeparator(options.decimalSeparator)) {
+        // Only the contract's figures show it, and only there is it refused.
+        throw std::invalid_argument(
+            "the decimal separator must be one printable ASCII character "
+            "other than a digit, '+', '-', 'e' or 'E'");
+    }
     throw std::invalid_argument("the style must be one of " + std::string(StyleWords()));
 }
 
@@ -538,10 +544,11 @@ std::string AmountInWords(const MoneyAmount& amount, const Options& options) {
     const bool kopecksInRange = amount.Kopecks >= -99 && amount.Kopecks <= 99 &&
                                 !(amount.Rubles < 0 && amount.Kopecks > 0) &&
                                 !(amount.Rubles > 0 && amount.Kopecks < 0);
-    const bool optionsValid = static_cast<std::size_t>(options.currency) < CurrencyCount &&
-                              static_cast<std::size_t>(options.grammaticalCase) < CaseCount &&
-                              static_cast<unsigned>(options.fraction) <= 1 &&
-                              static_cast<unsigned>(options.style) <= 2;
+    const bool optionsValid =
+        static_cast<std::size_t>(options.currency) < CurrencyCount &&
+        static_cast<std::size_t>(options.grammaticalCase) < CaseCount &&
+        static_cast<unsigned>(options.fraction) <= 1 && static_cast<unsigned>(options.style) <= 2 &&
+        (options.style != Style::Contract || IsValidDecimalSeparator(options.decimalSeparator));
     if (!kopecksInRange || !optionsValid) {
         RefuseWords(amount, options);
     }

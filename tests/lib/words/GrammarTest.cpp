@@ -573,6 +573,11 @@ TEST(declined_amount, refuses_kopecks_and_options_that_name_nothing) {
     Options badFraction = options;
     badFraction.fraction = static_cast<Fraction>(2);
     EXPECT_THROW(AmountInWords({1, 0}, badFraction), std::invalid_argument);
+    Options badSeparator = options;
+    badSeparator.decimalSeparator = '\0';
+    EXPECT_EQ(AmountInWords({1, 0}, badSeparator), "одного доллара США 00 центов");
+    badSeparator.style = Style::Contract;
+    EXPECT_THROW(AmountInWords({1, 0}, badSeparator), std::invalid_argument);
     Options badStyle = options;
     badStyle.style = static_cast<Style>(3);
     EXPECT_THROW(AmountInWords({1, 0}, badStyle), std::invalid_argument);
