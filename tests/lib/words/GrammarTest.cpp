@@ -425,8 +425,9 @@ TEST(declined_amount, nouns_follow_the_last_digits_in_every_currency_and_case) {
                         amount, WordsOptions(currency, grammaticalCase, Fraction::Words));
                     const std::string minorNoun = FormAfter(nouns.Minor, minor, grammaticalCase);
                     const std::string digitsPart = TwoDigits(minor) + " " + minorNoun;
-                    ASSERT_EQ(inWords, line.substr(0, line.size() - digitsPart.size()) +
-                                           kopeckWords + " " + minorNoun);
+                    std::string expected = line.substr(0, line.size() - digitsPart.size());
+                    expected.append(kopeckWords).append(" ").append(minorNoun);
+                    ASSERT_EQ(inWords, expected);
                     if (minor % 10 == 1 || minor % 10 == 2) {
                         if (minor / 10 != 1) {
                             ASSERT_TRUE(
@@ -480,7 +481,9 @@ TEST(declined_amount, the_styles_are_the_plain_line_rearranged) {
                         MoneyAmount{rubles, 0},
                         WordsOptions(currency, grammaticalCase, fraction, Style::Capital));
                     const std::string words = capitalNumber.substr(0, number.size());
-                    ASSERT_EQ(contract, figures + words + ") " + rest);
+                    std::string expected = figures;
+                    expected.append(words).append(") ").append(rest);
+                    ASSERT_EQ(contract, expected);
                 }
             }
         }
