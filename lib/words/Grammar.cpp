@@ -288,7 +288,7 @@ constexpr auto ScaleTable = MakeScales();
 constexpr auto CurrencyNouns = MakeCurrencies();
 constexpr Piece<WordCapacity> Minus = MakePiece<WordCapacity>("минус"sv);
 
-// A line being written, with room for the longest one (about 900 bytes: the
+// A line being written, with room for the longest one (about 700 bytes: the
 // instrumental of 2^63 with its kopecks in words) and one piece's padding
 // beyond it.
 class LineBuffer {

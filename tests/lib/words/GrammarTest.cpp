@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <fstream>
@@ -532,6 +533,27 @@ TEST(declined_amount, nominative_rubles_in_digits_are_the_calculators_line) {
         }
         ASSERT_EQ(NumberInWords(amount.Rubles, Case::Nominative, Gender::Masculine), today);
     }
+}
+
+TEST(declined_amount, the_longest_lines_fit_the_line_buffer) {
+    // The longest words of every group ("семьюстами семьюдесятью семью",
+    // "восемьюстами восемьюдесятью восемью") in the longest scale words; the
+    // sanitizer build sees a write past the buffer.
+    std::size_t longest = 0;
+    for (const std::int64_t rubles : {-7777777777777777777, -8888888888888888888, Min}) {
+        for (const Currency currency : AllCurrencies) {
+            for (const Case grammaticalCase : AllCases) {
+                for (const Style style : AllStyles) {
+                    const std::string line = AmountInWords(
+                        {rubles, -77},
+                        WordsOptions(currency, grammaticalCase, Fraction::Words, style));
+                    longest = std::max(longest, line.size());
+                }
+            }
+        }
+    }
+    EXPECT_GT(longest, 600U);
+    EXPECT_LT(longest, 1000U);
 }
 
 TEST(declined_amount, the_calculation_writes_its_lines_by_the_options) {
