@@ -101,8 +101,8 @@ struct Options {
     char decimalSeparator = '.';  // read and written; see IsValidDecimalSeparator
     Rounding rounding = Rounding::Auto;
     Style style = Style::Plain;  // of the three words lines
-    // The words lines' currency, case and kopecks; the defaults give the
-    // lines of the calculator.
+    // The words lines' currency, case and kopecks, of Calculate's three
+    // lines as of AmountInWords's; the defaults give the calculator's lines.
     Currency currency = Currency::RUB;
     GrammaticalCase grammaticalCase = GrammaticalCase::Nominative;
     Fraction fraction = Fraction::Digits;
