@@ -4,6 +4,7 @@
 // UNO: NdsAddIn.cpp turns Calc's arguments into Values and the two
 // exceptions into Calc's error values.
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,23 +29,27 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// The text that an amount is read from. A number is written as the shortest
-// decimal that reads back as the same double (1180.1 as "1180.1", never
-// "1180.0999999999999"), so that a typed number is read as it was typed; a
-// text is taken as it is. buffer holds the number's text.
+// The text that an amount is read from. A number is written as Calc shows it,
+// rounded to 15 significant digits (1180.1 as "1180.1", never
+// "1180.0999999999999"; 962.5949999999999 as "962.595"), so that a typed
+// number is read as it was typed and a computed one as Calc's ROUND takes
+// it; a text is taken as it is. buffer holds the number's text.
 std::string_view AmountText(const Value& amount, std::string& buffer);
 
 // NDSWORDS(amount; [style]): the words line, rounded to kopecks halves away
-// from zero, with "," in the figures of the contract style.
+// from zero, with "," in the figures of the contract style. An empty text
+// amount gives an empty text, and the three below nothing, once the options
+// are valid.
 std::string Words(const Value& amount, const Value& style);
 
 // NDSVAT(amount; [rate]; [direction]; [rounding]).
-double Vat(const Value& amount, const Value& rate, const Value& direction, const Value& rounding);
+std::optional<double> Vat(const Value& amount, const Value& rate, const Value& direction,
+                          const Value& rounding);
 
 // NDSNET(amount; [rate]; [rounding]): the net amount of a gross amount.
-double Net(const Value& amount, const Value& rate, const Value& rounding);
+std::optional<double> Net(const Value& amount, const Value& rate, const Value& rounding);
 
 // NDSGROSS(amount; [rate]; [rounding]): the gross amount of a net amount.
-double Gross(const Value& amount, const Value& rate, const Value& rounding);
+std::optional<double> Gross(const Value& amount, const Value& rate, const Value& rounding);
 
 }  // namespace nds::calc

@@ -24,6 +24,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -92,6 +93,12 @@ private:
     OString texts_[4];
 };
 
+// An amount as Calc takes it: the number, or the empty text of a blank row,
+// which Calc shows as an empty cell.
+uno::Any Amount(const std::optional<double>& amount) {
+    return amount ? uno::Any(*amount) : uno::Any(OUString());
+}
+
 // Runs one function, translating its failures for Calc.
 template <typename Function>
 auto Run(Function function) {
@@ -122,28 +129,30 @@ public:
         });
     }
 
-    double SAL_CALL ndsVat(const uno::Any& amount, const uno::Any& rate, const uno::Any& direction,
-                           const uno::Any& rounding) override {
+    uno::Any SAL_CALL ndsVat(const uno::Any& amount, const uno::Any& rate,
+                             const uno::Any& direction, const uno::Any& rounding) override {
         return Run([&] {
             Arguments in;
-            return nds::calc::Vat(in.Read(amount, 0), in.Read(rate, 1), in.Read(direction, 2),
-                                  in.Read(rounding, 3));
+            return Amount(nds::calc::Vat(in.Read(amount, 0), in.Read(rate, 1),
+                                         in.Read(direction, 2), in.Read(rounding, 3)));
         });
     }
 
-    double SAL_CALL ndsNet(const uno::Any& amount, const uno::Any& rate,
-                           const uno::Any& rounding) override {
-        return Run([&] {
-            Arguments in;
-            return nds::calc::Net(in.Read(amount, 0), in.Read(rate, 1), in.Read(rounding, 2));
-        });
-    }
-
-    double SAL_CALL ndsGross(const uno::Any& amount, const uno::Any& rate,
+    uno::Any SAL_CALL ndsNet(const uno::Any& amount, const uno::Any& rate,
                              const uno::Any& rounding) override {
         return Run([&] {
             Arguments in;
-            return nds::calc::Gross(in.Read(amount, 0), in.Read(rate, 1), in.Read(rounding, 2));
+            return Amount(
+                nds::calc::Net(in.Read(amount, 0), in.Read(rate, 1), in.Read(rounding, 2)));
+        });
+    }
+
+    uno::Any SAL_CALL ndsGross(const uno::Any& amount, const uno::Any& rate,
+                               const uno::Any& rounding) override {
+        return Run([&] {
+            Arguments in;
+            return Amount(
+                nds::calc::Gross(in.Read(amount, 0), in.Read(rate, 1), in.Read(rounding, 2)));
         });
     }
 

@@ -11,38 +11,60 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "cli/Formats.h"
 #include "cli/LineReader.h"
 #include "cli/Options.h"
+#include "cli/OutputSink.h"
 #include "nds/nds.h"
 
 namespace nds::cli {
 
 namespace {
 
-// Collects output in one large buffer and hands it to the stream in big
-// chunks: one write per ~64 KiB instead of one per row keeps a million rows
-// cheap. Rows are written straight into it (Room, then RowDone), and only
-// whole rows are ever handed over.
+// Collects output in one buffer and hands it to the sink in chunks of up to
+// WriteLimit bytes: one write per ~64 KiB instead of one per row keeps a
+// million rows cheap. Rows are written straight into it (Room, then
+// RowDone), and only whole rows are ever handed over.
+//
+// A row is written whole or not at all: when the output fails half way
+// through a chunk (a full disk), the sink takes back the part of a row that
+// went through, back to the end of the last whole row. For that the buffer
+// keeps where each of its rows ends.
 class OutputBuffer {
 public:
-    explicit OutputBuffer(std::ostream& out) : out_(out) { Allocate(InitialCapacity); }
+    explicit OutputBuffer(OutputSink& sink) : sink_(sink) {
+        Allocate(WriteLimit);
+        // No row is shorter than 35 bytes (an empty line's, in TSV): the
+        // ends of any chunk's rows fit, and the steady state allocates
+        // nothing.
+        rowEnds_.reserve(2048);
+    }
 
     // Returns where the next row goes, with room for at least bytes. Throws
     // std::bad_alloc, and then nothing of the row has been written.
     char* Room(std::size_t bytes) {
+        // A row that could take the chunk past the limit waits for the next
+        // one. Past 64 KiB every write to a pipe would fill it and wait for
+        // the reader to drain it, thousands of times for a million rows.
+        if (size_ > 0 && bytes > WriteLimit - size_) {
+            Write();
+        }
         if (bytes > capacity_ - size_) {
-            MakeRoom(bytes);
+            Grow(bytes);
         }
         return data_.get() + size_;
     }
 
     // Takes the row written from what Room returned up to end; writes once
-    // enough has gathered.
+    // the chunk is full. Throws std::bad_alloc, and then the row is not
+    // taken.
     void RowDone(const char* end) {
-        size_ = static_cast<std::size_t>(end - data_.get());
-        if (size_ >= Threshold) {
+        const auto rowEnd = static_cast<std::size_t>(end - data_.get());
+        rowEnds_.push_back(rowEnd);
+        size_ = rowEnd;
+        if (size_ >= WriteLimit) {
             Write();
         }
     }
@@ -52,29 +74,23 @@ public:
         RowDone(std::copy(text.begin(), text.end(), at));
     }
 
-    // Writes everything gathered and flushes the stream, so that what has
-    // been calculated so far is visible (before waiting for input, before a
-    // diagnostic on the error stream, at the end).
-    void Flush() {
-        Write();
-        out_.flush();
-    }
+    // Writes everything gathered, so that what has been calculated so far
+    // is visible (before waiting for input, before a diagnostic on the
+    // error stream, at the end).
+    void Flush() { Write(); }
 
-    bool Failed() const { return out_.fail(); }
+    bool Failed() const { return failed_; }
 
 private:
-    static constexpr std::size_t Threshold = std::size_t{64} * 1024;
-    static constexpr std::size_t InitialCapacity = 2 * Threshold;
-
-    // A row that does not fit: the whole rows before it go out first, so the
-    // buffer never copies itself, and a larger one is only needed for a row
-    // longer than the buffer (a long line, escaped at worst). The old buffer
-    // goes before the new one is taken, so the two are never held at once;
-    // room that a row does not use is never touched, and costs no memory.
-    void MakeRoom(std::size_t bytes) {
+    // Only a row longer than the chunk needs more room, as the rows before
+    // it have gone out already: the buffer never copies itself. The old
+    // buffer goes before the new one is taken, so the two are never held at
+    // once; room that a row does not use is never touched, and costs no
+    // memory.
+    void Grow(std::size_t bytes) {
         Write();
         if (bytes > capacity_) {
-            const std::size_t capacity = std::max({bytes, 2 * capacity_, InitialCapacity});
+            const std::size_t capacity = std::max(bytes, 2 * capacity_);
             data_.reset();
             capacity_ = 0;
             Allocate(capacity);
@@ -86,17 +102,40 @@ private:
         capacity_ = capacity;
     }
 
+    // A row longer than the limit goes out in pieces of the limit: a write
+    // past a pipe's size would wait half way for the reader.
     void Write() {
-        if (size_ > 0) {
-            out_.write(data_.get(), static_cast<std::streamsize>(size_));
-            size_ = 0;
+        std::size_t done = 0;
+        while (!failed_ && done < size_) {
+            const std::size_t piece = std::min(size_ - done, WriteLimit);
+            const std::size_t wrote = std::min(sink_.Write(data_.get() + done, piece), piece);
+            if (wrote == 0) {
+                failed_ = true;
+                TakeBackPartRow(done);
+            }
+            done += wrote;
         }
+        // After a failure the rest is dropped: the output takes nothing more.
+        size_ = 0;
+        rowEnds_.clear();
     }
 
-    std::ostream& out_;
+    // done bytes of the chunk went through; those past the last whole row
+    // are taken back where the sink can (a regular file: it is cut back).
+    // Even when they are none: the failed write may have left bytes that it
+    // did not report.
+    void TakeBackPartRow(std::size_t done) {
+        const auto after = std::upper_bound(rowEnds_.begin(), rowEnds_.end(), done);
+        const std::size_t whole = after == rowEnds_.begin() ? 0 : *(after - 1);
+        sink_.TakeBack(done - whole);
+    }
+
+    OutputSink& sink_;
     std::unique_ptr<char[]> data_;
     std::size_t capacity_ = 0;
     std::size_t size_ = 0;
+    std::vector<std::size_t> rowEnds_;  // in the chunk, ascending
+    bool failed_ = false;
 };
 
 // Calculates amounts one after the other and writes each result in the
@@ -227,19 +266,18 @@ void ReportStop(std::ostream& err, const Stop& stop, bool anyRead) {
     err.flush();
 }
 
-}  // namespace
-
-int RunNds(int argc, const char* const* argv, nds::cli::InputSource& in, std::ostream& out,
-           std::ostream& err, char localeSeparator, std::size_t maxLineBytes) {
-    using namespace nds::cli;
-
+// The results go to sink; the help and the version to information, the
+// same output as a stream.
+int Run(int argc, const char* const* argv, InputSource& in, OutputSink& sink,
+        std::ostream& information, std::ostream& err, char localeSeparator,
+        std::size_t maxLineBytes) {
     Options options;
     if (const std::optional<int> status =
-            ParseCommandLine(argc, argv, localeSeparator, out, err, options)) {
+            ParseCommandLine(argc, argv, localeSeparator, information, err, options)) {
         return *status;
     }
 
-    OutputBuffer output(out);
+    OutputBuffer output(sink);
     AmountStream stream(options, output, err);
     LineReader reader(
         in, [&output] { output.Flush(); }, maxLineBytes);
@@ -310,6 +348,21 @@ int RunNds(int argc, const char* const* argv, nds::cli::InputSource& in, std::os
         return NdsExitStopped;
     }
     return stream.AnyFailed() ? NdsExitAmountFailed : NdsExitSuccess;
+}
+
+}  // namespace
+
+int RunNds(int argc, const char* const* argv, InputSource& in, OutputSink& out, std::ostream& err,
+           char localeSeparator, std::size_t maxLineBytes) {
+    SinkStreamBuf buffer(out);
+    std::ostream information(&buffer);
+    return Run(argc, argv, in, out, information, err, localeSeparator, maxLineBytes);
+}
+
+int RunNds(int argc, const char* const* argv, InputSource& in, std::ostream& out, std::ostream& err,
+           char localeSeparator, std::size_t maxLineBytes) {
+    StreamSink sink(out);
+    return Run(argc, argv, in, sink, out, err, localeSeparator, maxLineBytes);
 }
 
 }  // namespace nds::cli

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <string>
 
+#include "lib/Calculation.h"
 #include "lib/money/HalfUp.h"
 #include "lib/money/Money.h"
 #include "lib/words/Grammar.h"
@@ -42,21 +44,12 @@ void Fail(Result& result, Error error) {
 
 // The calculator's arithmetic: the entered text as an amount, then the two
 // others derived from it.
-Error ReadEntered(std::string_view text, char separator, std::string& normalised,
-                  MoneyAmount& entered) {
-    double value = 0;
-    if (const Error error = detail::ParseAmountText(text, normalised, separator, value);
-        error != Error::None) {
-        return error;
-    }
-    return detail::SplitAmount(value, entered);
-}
-
-Error CalculateBinary(std::string_view text, const Options& options, std::string& normalised,
+Error CalculateBinary(std::string_view normalised, const Options& options,
                       detail::VatAmounts& amounts) {
+    double value = 0;
     MoneyAmount entered;
-    if (const Error error = ReadEntered(text, options.decimalSeparator, normalised, entered);
-        error != Error::None) {
+    if (Error error = detail::ReadNormalisedAmount(normalised, options.decimalSeparator, value);
+        error != Error::None || (error = detail::SplitAmount(value, entered)) != Error::None) {
         return error;
     }
     return options.direction == Direction::FromGross
@@ -64,9 +57,8 @@ Error CalculateBinary(std::string_view text, const Options& options, std::string
                : detail::CalculateFromNet(entered, options.rate, amounts);
 }
 
-Error CalculateDecimal(std::string_view text, const Options& options, std::string& normalised,
+Error CalculateDecimal(std::string_view normalised, const Options& options,
                        detail::VatAmounts& amounts) {
-    detail::NormaliseAmountText(text, options.decimalSeparator, normalised);
     MoneyAmount entered;
     bool negative = false;
     detail::Uint128 magnitude = 0;
@@ -78,32 +70,77 @@ Error CalculateDecimal(std::string_view text, const Options& options, std::strin
     return detail::CalculateHalfUp(negative, magnitude, options.direction, options.rate, amounts);
 }
 
+}  // namespace
+
 // The options are the caller's mistake, not the user's, and are refused
 // before the text is looked at.
-void CheckOptions(const Options& options) {
-    detail::CheckRate(options.rate);
-    detail::CheckWordsOptions(options);
-    if (!IsValidDecimalSeparator(options.decimalSeparator)) {
+void detail::CheckOptions(const Options& options) {
+    CheckRate(options.rate);
+    CheckDecimalSeparator(options.decimalSeparator);
+    // An enum holds any value of its underlying type: Direction(7) is no
+    // direction, though a comparison with FromGross alone would take it for
+    // FromNet. The enumerators run from 0 to the last without gaps; a range
+    // check costs less than a look-up of the name, on every calculation.
+    if (!IsEnumerator(options.direction, Direction::FromNet)) {
+        RefuseValue("direction", DirectionWords(), static_cast<int>(options.direction));
+    }
+    if (!IsEnumerator(options.rounding, Rounding::HalfUp)) {
+        RefuseValue("rounding", RoundingWords(), static_cast<int>(options.rounding));
+    }
+    CheckStyle(options.style);
+    CheckWordsOptions(options);
+}
+
+void detail::RefuseValue(std::string_view option, std::string_view words, int value) {
+    throw std::invalid_argument("the " + std::string(option) + " must be one of " +
+                                std::string(words) + ", not the value " + std::to_string(value));
+}
+
+void detail::CheckDecimalSeparator(char separator) {
+    if (!IsValidDecimalSeparator(separator)) {
         throw std::invalid_argument(
             "the decimal separator must be one printable ASCII character "
             "other than a digit, '+', '-', 'e' or 'E'");
     }
 }
 
-}  // namespace
+void detail::CheckStyle(Style style) {
+    if (!IsEnumerator(style, Style::Contract)) {
+        RefuseValue("style", StyleWords(), static_cast<int>(style));
+    }
+}
+
+void detail::CheckTextLength(std::string_view text) {
+    if (text.size() > MaxTextLength) {
+        throw std::invalid_argument("an amount text is at most " + std::to_string(MaxTextLength) +
+                                    " bytes long, not " + std::to_string(text.size()));
+    }
+}
+
+Error detail::CalculateNormalised(std::string_view normalised, const Options& options,
+                                  VatAmounts& amounts) {
+    return EffectiveRounding(options.rounding, options.rate) == Rounding::HalfUp
+               ? CalculateDecimal(normalised, options, amounts)
+               : CalculateBinary(normalised, options, amounts);
+}
 
 Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount) {
-    CheckOptions(options);
+    detail::CheckOptions(options);
+    detail::CheckTextLength(text);
     std::string normalised;
     const char separator = options.decimalSeparator;
+    detail::NormaliseAmountText(text, separator, normalised);
     Error error = Error::None;
     if (EffectiveRounding(options.rounding, options.rate) == Rounding::HalfUp) {
-        detail::NormaliseAmountText(text, separator, normalised);
         bool negative = false;
         detail::Uint128 magnitude = 0;
         error = detail::ReadHalfUp(normalised, separator, amount, negative, magnitude);
     } else {
-        error = ReadEntered(text, separator, normalised, amount);
+        double value = 0;
+        error = detail::ReadNormalisedAmount(normalised, separator, value);
+        if (error == Error::None) {
+            error = detail::SplitAmount(value, amount);
+        }
     }
     if (error != Error::None) {
         amount = {};
@@ -151,15 +188,16 @@ std::string_view Message(Error error) {
 }
 
 void Calculate(std::string_view text, const Options& options, Result& result) {
-    CheckOptions(options);
+    detail::CheckOptions(options);
+    detail::CheckTextLength(text);
+    const char separator = options.decimalSeparator;
 
     // The normalised text is scratch space; the message string lends its
     // capacity, and is cleared before it is returned on success.
     std::string& normalised = result.message;
+    detail::NormaliseAmountText(text, separator, normalised);
     detail::VatAmounts amounts;
-    const Error error = EffectiveRounding(options.rounding, options.rate) == Rounding::HalfUp
-                            ? CalculateDecimal(text, options, normalised, amounts)
-                            : CalculateBinary(text, options, normalised, amounts);
+    const Error error = detail::CalculateNormalised(normalised, options, amounts);
     if (error != Error::None) {
         Fail(result, error);
         return;

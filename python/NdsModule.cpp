@@ -828,8 +828,9 @@ PyMethodDef functionDefs[] = {
 Calculates the gross amount, the net amount and the VAT of a sale.
 
 amount is a str as a person types it ("1 180,50": spaces are ignored,
-"." and "," both separate the kopecks), an int, or a decimal.Decimal,
-which is read as its exact text (str(amount)) would be. A float raises
+the no-break, narrow no-break and thin ones too; "." and "," both
+separate the kopecks), an int, or a decimal.Decimal, which is read as
+its exact text (str(amount)) would be. A float raises
 TypeError: it has already lost its kopecks; so do a bool and NumPy's
 bools.
 

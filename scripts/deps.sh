@@ -66,9 +66,11 @@ NDS_WINDOWS_PACKAGES=(
 # Calc: the SDK (idl files, unoidl-write, cppumaker, the UNO headers and
 # libraries) and Calc without a window toolkit, which is all that a
 # conversion to csv needs. libreoffice-calc-nogui replaces libreoffice-calc.
-# The test and the benchmark talk to the office through python3-uno.
+# The test and the benchmark talk to the office through python3-uno; the
+# test reads the Russian Function Wizard and error values from an office with
+# the Russian interface of libreoffice-l10n-ru.
 NDS_CALC_PACKAGES=(
-    libreoffice-dev libreoffice-calc-nogui python3 python3-uno
+    libreoffice-dev libreoffice-calc-nogui python3 python3-uno libreoffice-l10n-ru
 )
 
 # The WebAssembly build (preset wasm) with Debian's emscripten, and its tests:

@@ -1,13 +1,13 @@
 // Writes the page as one self-contained file: index.html with page.css
-// inlined, and one inline module script holding the package's index.js
-// followed by page.js, whose import of "nds-calc" is dropped.
-//   node Build.mjs PACKAGE_INDEX_JS SOURCE_FOLDER OUTPUT_HTML
+// inlined, and one inline module script holding the package's init.js
+// followed by page.js, whose import of "nds-calc/init" is dropped.
+//   node Build.mjs PACKAGE_INIT_JS SOURCE_FOLDER OUTPUT_HTML
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 
 const [packagePath, source, output] = process.argv.slice(2);
 if (!output) {
-    console.error("usage: node Build.mjs PACKAGE_INDEX_JS SOURCE_FOLDER OUTPUT_HTML");
+    console.error("usage: node Build.mjs PACKAGE_INIT_JS SOURCE_FOLDER OUTPUT_HTML");
     process.exit(2);
 }
 
@@ -25,10 +25,10 @@ const library = readFileSync(packagePath, "utf8");
 // The one import of the page, which must name what the package exports: the
 // two scripts share one module, and a name the package does not declare
 // would only fail in the browser.
-const importLine = /^import\s*\{([^}]*)\}\s*from\s*"nds-calc";[ \t]*\n/m;
+const importLine = /^import\s*\{([^}]*)\}\s*from\s*"nds-calc\/init";[ \t]*\n/m;
 const imported = page.match(importLine);
 if (imported === null || page.split(/^import\b/m).length !== 2) {
-    fail('page.js must hold one import, "import { … } from \\"nds-calc\\";", on a line of its own');
+    fail('page.js must hold one import, "import { … } from \\"nds-calc/init\\";", on a line of its own');
 }
 const declaration = /^export\s+(?:const|let|function|class)\s+([A-Za-z_$][\w$]*)/gm;
 const exported = new Set([...library.matchAll(declaration)].map((match) => match[1]));

@@ -2,7 +2,9 @@
 // filter and messages, over the npm package's calculation. Build.mjs inlines
 // the package before this script and drops the import below, so the page is
 // one file that needs nothing from the network.
-import { AmountError, amountInWords, calculate, version } from "nds-calc";
+import { AmountError, amountInWords, calculate, init, version } from "nds-calc/init";
+
+await init();
 
 const box = (id) => document.getElementById(id);
 const Edit1 = box("Edit1"); // gross amount
@@ -53,21 +55,51 @@ function parseRate(text) {
     return /^\d{1,3}$/.test(text) && accepted({ rate: Number(text) }) ? Number(text) : undefined;
 }
 
+// A choice in the address that the page cannot take is dropped from it, and
+// the user is told which and why: a link with ?rate=20.0 must not calculate
+// at 18 % without a word.
+const notice = box("notice");
+
+function quoted(name, value) {
+    const shown = value.length > 24 ? value.slice(0, 24) + "…" : value;
+    return `${name}=${shown}`;
+}
+
 function readAddress() {
     const query = new URLSearchParams(location.search);
-    const rate = parseRate(query.get("rate") ?? "");
-    if (rate !== undefined) {
-        choice.rate = rate;
-    }
-    for (const [name, select] of [
-        ["rounding", roundingBox],
-        ["style", styleBox],
-    ]) {
-        const word = query.get(name);
-        if (word !== null && [...select.options].some((option) => option.value === word)) {
-            choice[name] = word;
+    const refused = [];
+    const rateText = query.get("rate");
+    if (rateText !== null) {
+        const rate = parseRate(rateText);
+        if (rate !== undefined) {
+            choice.rate = rate;
+        } else {
+            refused.push(
+                `Ставка из адреса страницы (${quoted("rate", rateText)}) не принята: нужно ` +
+                    `${box("rate-rule").textContent}. Расчёт по ставке ${choice.rate}\u00A0%.`,
+            );
         }
     }
+    for (const [name, select, what, taken] of [
+        ["rounding", roundingBox, "Округление", "не принято"],
+        ["style", styleBox, "Вид «прописью»", "не принят"],
+    ]) {
+        const word = query.get(name);
+        const words = [...select.options].map((option) => option.value);
+        if (word === null) {
+            continue;
+        }
+        if (words.includes(word)) {
+            choice[name] = word;
+        } else {
+            refused.push(
+                `${what} из адреса страницы (${quoted(name, word)}) ${taken}: возможны ` +
+                    `${words.join(", ")}. Выбрано: ${choice[name]}.`,
+            );
+        }
+    }
+    notice.textContent = refused.join("\n");
+    notice.hidden = refused.length === 0;
 }
 
 // Only the choices that differ from the defaults go into the address, and
@@ -155,14 +187,50 @@ function setText(edit, text) {
     edit.scrollLeft = 0;
 }
 
+function overflows(edit) {
+    return edit.value !== "" && edit.scrollWidth > edit.clientWidth;
+}
+
 // The whole line as a tooltip when it does not fit, decided when the pointer
 // comes, so it follows the text, the width and the font of the moment.
 function offerWholeLine(edit) {
-    if (edit.value !== "" && edit.scrollWidth > edit.clientWidth) {
+    if (overflows(edit)) {
         edit.title = edit.value;
     } else {
         edit.removeAttribute("title");
     }
+}
+
+// A phone has no hover, nor has the keyboard: a result box focused by a tap
+// or by Tab shows its whole line, wrapped, over the rows below it while it
+// keeps the focus (a mouse has the tooltip). Over them, not between them: a
+// line that moved the rows down would move them back up when the focus left
+// at the touch of a row below, and the tap would land on whatever came up
+// under the finger. Screen readers read the box's value; the copy is hidden
+// from them.
+function wholeLineOnFocus(edit) {
+    const whole = document.createElement("p");
+    whole.className = "whole-line";
+    whole.hidden = true;
+    whole.setAttribute("aria-hidden", "true");
+    edit.closest(".box").after(whole);
+    const show = () => {
+        whole.textContent = edit.value;
+        whole.hidden = !overflows(edit);
+    };
+    let byMouse = false;
+    edit.addEventListener("pointerdown", (event) => {
+        // The focus it gives comes within the same task.
+        byMouse = event.pointerType === "mouse";
+        setTimeout(() => (byMouse = false));
+    });
+    edit.addEventListener("focus", () => {
+        if (!byMouse) {
+            show();
+        }
+    });
+    edit.addEventListener("blur", () => (whole.hidden = true));
+    edit.addEventListener("input", () => whole.hidden || show());
 }
 
 // The last calculation: which box it read and the text it wrote there, so
@@ -274,6 +342,9 @@ box("Button2").addEventListener("click", () => window.close());
 for (const edit of [Edit1, Edit2, Edit3, Edit4, Edit5, Edit6]) {
     edit.addEventListener("pointerenter", () => offerWholeLine(edit));
 }
+for (const edit of [Edit2, Edit3, Edit4, Edit6]) {
+    wholeLineOnFocus(edit);
+}
 
 // --- Copy buttons -------------------------------------------------------------
 
@@ -308,8 +379,14 @@ for (const button of document.querySelectorAll("button[data-copy]")) {
     const edit = box(button.dataset.copy);
     let shown = 0;
     button.addEventListener("click", async () => {
-        const copied = await copyText(edit);
         const name = edit.labels[0]?.textContent ?? edit.getAttribute("aria-label");
+        // An empty box leaves the clipboard as it was, and says so.
+        if (edit.value === "") {
+            button.classList.remove("copied");
+            status.textContent = `Нечего копировать, поле пусто: ${name}`;
+            return;
+        }
+        const copied = await copyText(edit);
         const outcome = copied ? "Скопировано" : "Не удалось скопировать";
         status.textContent = `${outcome}: ${name}`;
         if (copied) {
@@ -322,6 +399,11 @@ for (const button of document.querySelectorAll("button[data-copy]")) {
 
 // --- The choices --------------------------------------------------------------
 
+// A choice the user makes answers the notice about the address's.
+function chosen() {
+    notice.hidden = true;
+}
+
 rateBox.addEventListener("input", () => {
     const rate = parseRate(rateBox.value.trim());
     if (rate === undefined) {
@@ -330,6 +412,7 @@ rateBox.addEventListener("input", () => {
     }
     rateBox.removeAttribute("aria-invalid");
     if (rate !== choice.rate) {
+        chosen();
         choice.rate = rate;
         showCaption();
         writeAddress();
@@ -347,6 +430,7 @@ for (const [name, select] of [
     ["style", styleBox],
 ]) {
     select.addEventListener("change", () => {
+        chosen();
         choice[name] = select.value;
         writeAddress();
         recalculate();
@@ -359,4 +443,6 @@ readAddress();
 showChoice();
 writeAddress();
 box("version").textContent = version;
+// Shown by default, for a page whose script never ran.
+box("failure").hidden = true;
 document.body.dataset.ready = "";

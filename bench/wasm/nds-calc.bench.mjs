@@ -219,7 +219,8 @@ function measure(candidates) {
 }
 
 function sizes() {
-    const index = fileURLToPath(import.meta.resolve("nds-calc"));
+    // The module with the WebAssembly in it; the main entry only awaits its init().
+    const index = fileURLToPath(import.meta.resolve("nds-calc/init"));
     const source = readFileSync(index);
     const npm = new URL("npm/", buildFolder);
     const tarball =
@@ -267,7 +268,7 @@ printRows("One calculation, from a typed text to the six texts", "µs per call",
 
 const size = sizes();
 console.log("\nThe package");
-console.log(`  index.js ${size.raw} bytes, ${size.gzipped} gzipped (level 9); the tarball ${size.tarball} bytes`);
+console.log(`  init.js ${size.raw} bytes, ${size.gzipped} gzipped (level 9); the tarball ${size.tarball} bytes`);
 
 console.log("\nGoals");
 for (const peer of lineCandidates.slice(1)) {
@@ -276,7 +277,7 @@ for (const peer of lineCandidates.slice(1)) {
 for (const c of calculateCandidates) {
     goal(c.name, `${fixed(c.median)} µs`, "< 3 µs", c.median < 3);
 }
-goal("index.js gzipped", `${fixed(size.gzipped / 1024, 1)} KB`, "≤ 60 KB", size.gzipped <= 60 * 1024);
+goal("init.js gzipped", `${fixed(size.gzipped / 1024, 1)} KB`, "≤ 60 KB", size.gzipped <= 60 * 1024);
 if (sink.total === 0) {
     throw new Error("no line was written");
 }

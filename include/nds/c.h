@@ -21,6 +21,11 @@ extern "C" {
    longest line of any style, negatives and the largest amount included. */
 #define NDS_TEXT_SIZE 640
 
+/* The longest text that nds_calculate reads, 2^31 - 1 bytes. A longer
+   length is refused with NDS_ERROR_BAD_OPTION before a byte of the text is
+   read, whatever memory there is: SIZE_MAX and SIZE_MAX / 4 alike. */
+#define NDS_MAX_TEXT_LENGTH 2147483647
+
 /* What nds_calculate returns: 0, or why there are no amounts. The first four
    failures are the user's input (nds_message gives their text); the others
    are the caller's. */
@@ -30,7 +35,8 @@ typedef enum nds_error {
     NDS_ERROR_BAD_FORMAT = 2, /* not a number: "Неверный формат входных данных!" */
     NDS_ERROR_INVALID_OP = 3, /* 2^63 rubles or more: "Invalid floating point operation." */
     NDS_ERROR_OVERFLOW = 4,   /* beyond a double: "Floating point overflow." */
-    NDS_ERROR_BAD_OPTION = 5, /* an option out of range, or a null pointer */
+    NDS_ERROR_BAD_OPTION = 5, /* an option out of range, a null pointer, or a length
+                                 beyond NDS_MAX_TEXT_LENGTH */
     NDS_ERROR_OUT_OF_MEMORY = 6
 } nds_error;
 
@@ -76,8 +82,10 @@ typedef struct nds_result {
 NDS_API void nds_options_default(nds_options* options);
 
 /* Calculates the three amounts from length bytes of text (which need not be
-   NUL-terminated). Null options mean the defaults. On any failure every
-   field of the result is emptied (texts "", integers 0). */
+   NUL-terminated), at most NDS_MAX_TEXT_LENGTH. Null options mean the
+   defaults. On any failure every field of the result is emptied (texts "",
+   integers 0). NDS_ERROR_OUT_OF_MEMORY only for a text longer than 256
+   bytes, which is normalised in memory of the call's own. */
 NDS_API int nds_calculate(const char* text, size_t length, const nds_options* options,
                           nds_result* result);
 
@@ -86,8 +94,10 @@ NDS_API int nds_calculate(const char* text, size_t length, const nds_options* op
    length of the whole line without its NUL. When that is size or more, the
    line did not fit: buffer holds as much as fits, cut at a character, and
    nothing beyond size is written. size 0 writes nothing (buffer may be
-   null). A style out of range or a separator that the calculation refuses
-   writes nothing and returns 0. */
+   null). The kopecks lie in -99 ... 99 and carry the sign of the rubles
+   (-5.25 is -5 and -25, -0.25 is 0 and -25). Kopecks outside that, kopecks
+   of the other sign from the rubles (5 and -25), a style out of range or a
+   separator that the calculation refuses write nothing and return 0. */
 NDS_API size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char separator,
                                    char* buffer, size_t size);
 

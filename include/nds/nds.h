@@ -4,6 +4,7 @@
 // text to the three amounts in figures and in words, the words of amounts and
 // numbers, and the words of the options. (nds/c.h is the same for C.)
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +12,22 @@
 
 #include "nds/export.h"
 #include "nds/version.h"
+
+// The library is built for one of libstdc++'s two layouts of std::string,
+// and Result's strings have that layout. Functions whose std::string is in
+// their signature carry the layout in their names ([abi:cxx11]); Result and
+// AmountTexts carry it the same way, and so do the names of every function
+// that takes or gives them, so that a program compiled for the other layout
+// (-D_GLIBCXX_USE_CXX11_ABI=0) fails to link instead of freeing a string
+// that it did not make. That program's names carry a tag that the library
+// never defines; one built with another standard library carries none.
+#if defined(_GLIBCXX_USE_CXX11_ABI) && _GLIBCXX_USE_CXX11_ABI
+#define NDS_STRING_ABI __attribute__((abi_tag("cxx11")))
+#elif defined(_GLIBCXX_USE_CXX11_ABI)
+#define NDS_STRING_ABI __attribute__((abi_tag("nds_needs_cxx11_abi")))
+#else
+#define NDS_STRING_ABI
+#endif
 
 namespace nds {
 
@@ -178,19 +195,24 @@ NDS_API Rounding EffectiveRounding(Rounding rounding, int rate);
 
 // One amount in figures ("1180,00") and in words ("одна тысяча сто
 // восемьдесят рублей 00 копеек").
-struct AmountTexts {
+struct NDS_STRING_ABI AmountTexts {
     MoneyAmount value;
     std::string number;
     std::string words;
 };
 
-struct Result {
+struct NDS_STRING_ABI Result {
     Error error = Error::None;
     std::string message;          // Message(error); empty on success
     AmountTexts gross, net, vat;  // empty when error != Error::None
 
     bool ok() const { return error == Error::None; }
 };
+
+// The longest text that Calculate and ReadAmount read, 2^31 - 1 bytes:
+// more than any box, line or field holds, and a length beyond it is a
+// caller's mistake rather than an amount. NDS_MAX_TEXT_LENGTH in nds/c.h.
+inline constexpr std::size_t MaxTextLength = 2147483647;
 
 // Calculates the three amounts of a sale from an entered text: the text is
 // normalised ("." and "," both mean the separator, spaces go), read as a
@@ -199,9 +221,12 @@ struct Result {
 // exactly what the calculator window does. All or nothing: when any amount
 // fails, the result carries only the error.
 //
-// Bad input never throws; its failure comes back in the result. A rate
-// outside 0 ... 100 or a separator that IsValidDecimalSeparator refuses is
-// std::invalid_argument; only std::bad_alloc may escape otherwise.
+// Bad input never throws; its failure comes back in the result. The
+// caller's mistakes are std::invalid_argument, as the C interface refuses
+// them: a rate outside 0 ... 100, a separator that IsValidDecimalSeparator
+// refuses, an enum value that is none of its enumerators (Direction(7)),
+// and a text longer than MaxTextLength. Only std::bad_alloc may escape
+// otherwise.
 NDS_API Result Calculate(std::string_view text, const Options& options = {});
 
 // The same, into an existing result, whose strings keep their capacity from
@@ -212,7 +237,12 @@ NDS_API void Calculate(std::string_view text, const Options& options, Result& re
 // the options' rounding, separator and rate, without deriving the other two:
 // for a caller that only spells the amount (AmountInWords). The amount is
 // {} on failure. Options are refused as by Calculate.
-NDS_API Error ReadAmount(std::string_view text, const Options& options, MoneyAmount& amount);
+//
+// Tagged with the string layout though no string is in its signature: it is
+// the reading of Calculate, and a program built for the other layout learns
+// so when it links, whichever of the two it calls first.
+NDS_API NDS_STRING_ABI Error ReadAmount(std::string_view text, const Options& options,
+                                        MoneyAmount& amount);
 
 // Returns the cardinal words of value (masculine), each word followed by one
 // space ("одна тысяча сто восемьдесят "); 0 is "ноль" without a space, and a
@@ -221,11 +251,16 @@ NDS_API Error ReadAmount(std::string_view text, const Options& options, MoneyAmo
 NDS_API std::string NumberInWords(std::int64_t value);
 
 // Returns the words line of an amount: "одна тысяча сто восемьдесят рублей 00
-// копеек"; a negative amount is "минус " and the line of its magnitude.
+// копеек"; a negative amount is "минус " and the line of its magnitude. The
+// kopecks lie in -99 ... 99 and carry the sign of the rubles (-5.25 is {-5,
+// -25}, -0.25 {0, -25}); other kopecks, {0, 150} or {5, -25}, are
+// std::invalid_argument, as nds_amount_in_words refuses them.
 NDS_API std::string AmountInWords(const MoneyAmount& amount);
 
 // Returns the words line of an amount in a style; the separator is that of
 // the figures of the contract style, which the other styles do not show.
+// The amount as above; a style that is none of Style's enumerators, or a
+// separator that IsValidDecimalSeparator refuses, is std::invalid_argument.
 NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator);
 
 // Returns the words line of an amount by the options' style, decimal

@@ -1,14 +1,25 @@
 // The C interface over the C++ one. Nothing may leave these functions but a
-// return: each catches everything, and the texts are copied into the
+// return: each catches everything, and the texts are written into the
 // caller's fixed fields or buffer, never beyond them.
+//
+// No object with a destructor stands behind a call, neither static nor
+// thread-local: a C program may calculate from an atexit handler or a
+// thread-specific data destructor, after the C++ run time has destroyed such
+// objects; a thread-local one would also keep the largest text that its
+// thread ever calculated, and its registration with the run time would keep
+// the library from being unloaded. The lines are written in stack storage
+// and the normalised text in storage of the call's own.
 
 #include "nds/c.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
-#include <string>
 #include <string_view>
 
+#include "lib/Calculation.h"
+#include "lib/money/Money.h"
+#include "lib/words/Words.h"
 #include "nds/nds.h"
 #include "nds/version.h"
 
@@ -50,12 +61,27 @@ std::size_t CopyText(std::string_view text, char* buffer, std::size_t size) {
     return text.size();
 }
 
-void SetAmount(nds_amount& target, const nds::AmountTexts& texts) {
-    CopyText(texts.number, target.number, sizeof target.number);
-    CopyText(texts.words, target.words, sizeof target.words);
-    target.rubles = texts.value.Rubles;
-    target.kopecks = texts.value.Kopecks;
+static_assert(NDS_MAX_TEXT_LENGTH == nds::MaxTextLength, "one limit for C and C++");
+static_assert(nds::detail::FormattedAmountCapacity < NDS_TEXT_SIZE,
+              "the figures are written straight into a result's field");
+
+void SetAmount(nds_amount& target, const nds::MoneyAmount& amount, const nds::Options& options) {
+    const std::size_t length =
+        nds::detail::WriteFormattedAmount(target.number, amount, options.decimalSeparator);
+    target.number[length] = '\0';
+    // The words go through storage of their own: the copies of a fixed size
+    // that write them overrun the line's end.
+    char line[nds::detail::LineCapacity];
+    CopyText({line, nds::detail::WriteAmountInWords(line, amount, options.style,
+                                                    options.decimalSeparator)},
+             target.words, sizeof target.words);
+    target.rubles = amount.Rubles;
+    target.kopecks = amount.Kopecks;
 }
+
+// Texts up to this length are normalised on the stack; a longer one in
+// storage that is freed before the call returns.
+constexpr std::size_t StackTextSize = 256;
 
 void Clear(nds_result* result) {
     if (result != nullptr) {
@@ -97,7 +123,9 @@ void nds_options_default(nds_options* options) {
 }
 
 int nds_calculate(const char* text, size_t length, const nds_options* options, nds_result* result) {
-    if (result == nullptr || (text == nullptr && length != 0)) {
+    // Every length beyond the limit has one answer, given before the text
+    // is touched: a length that no text has is no reason to allocate it.
+    if (result == nullptr || (text == nullptr && length != 0) || length > NDS_MAX_TEXT_LENGTH) {
         Clear(result);
         return NDS_ERROR_BAD_OPTION;
     }
@@ -113,18 +141,26 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
         return NDS_ERROR_BAD_OPTION;
     }
     try {
-        // One result per thread, whose strings keep their capacity: after the
-        // first call a calculation allocates nothing.
-        thread_local nds::Result calculated;
-        nds::Calculate(std::string_view(text == nullptr ? "" : text, length), calculation,
-                       calculated);
-        if (!calculated.ok()) {
-            Clear(result);
-            return static_cast<int>(calculated.error);
+        const std::string_view entered(text == nullptr ? "" : text, length);
+        char onStack[StackTextSize];
+        std::unique_ptr<char[]> onHeap;
+        char* normalised = onStack;
+        if (length > sizeof onStack) {
+            onHeap.reset(new char[length]);
+            normalised = onHeap.get();
         }
-        SetAmount(result->gross, calculated.gross);
-        SetAmount(result->net, calculated.net);
-        SetAmount(result->vat, calculated.vat);
+        const std::size_t normalisedLength =
+            nds::detail::NormaliseAmountText(entered, calculation.decimalSeparator, normalised);
+        nds::detail::VatAmounts amounts;
+        const nds::Error error =
+            nds::detail::CalculateNormalised({normalised, normalisedLength}, calculation, amounts);
+        if (error != nds::Error::None) {
+            Clear(result);
+            return static_cast<int>(error);
+        }
+        SetAmount(result->gross, amounts.gross, calculation);
+        SetAmount(result->net, amounts.net, calculation);
+        SetAmount(result->vat, amounts.vat, calculation);
         return NDS_OK;
     } catch (const std::bad_alloc&) {
         Clear(result);
@@ -139,31 +175,25 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
 size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char separator, char* buffer,
                            size_t size) {
     if (style < NDS_STYLE_PLAIN || style > NDS_STYLE_CONTRACT ||
-        !nds::IsValidDecimalSeparator(separator)) {
+        !nds::IsValidDecimalSeparator(separator) ||
+        !nds::detail::IsSpellableAmount({rubles, kopecks})) {
         return 0;
     }
-    try {
-        const std::string line =
-            nds::AmountInWords({rubles, kopecks}, static_cast<nds::Style>(style), separator);
-        return CopyText(line, buffer, size);
-    } catch (...) {
-        return 0;  // out of memory: no line
-    }
+    char line[nds::detail::LineCapacity];
+    const std::size_t length = nds::detail::WriteAmountInWords(
+        line, {rubles, kopecks}, static_cast<nds::Style>(style), separator);
+    return CopyText({line, length}, buffer, size);
 }
 
 size_t nds_number_in_words(int64_t value, char* buffer, size_t size) {
-    try {
-        // Every word comes with its space, for the library's own joining of
-        // the words into a line; the caller gets the words alone.
-        const std::string words = nds::NumberInWords(value);
-        std::string_view text = words;
-        if (text.ends_with(' ')) {
-            text.remove_suffix(1);
-        }
-        return CopyText(text, buffer, size);
-    } catch (...) {
-        return 0;
+    // Every word comes with its space, for the library's own joining of the
+    // words into a line; the caller gets the words alone.
+    char line[nds::detail::LineCapacity];
+    std::string_view text(line, nds::detail::WriteNumberInWords(line, value));
+    if (text.ends_with(' ')) {
+        text.remove_suffix(1);
     }
+    return CopyText(text, buffer, size);
 }
 
 const char* nds_message(int error) {

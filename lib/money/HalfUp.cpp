@@ -53,9 +53,9 @@ Error ReadHalfUp(std::string_view normalised, char separator, MoneyAmount& enter
         return i < intDigits.size() ? intDigits[i] : fracDigits[i - intDigits.size()];
     };
     const std::size_t total = intDigits.size() + fracDigits.size();
-    std::size_t first = 0;
-    while (first < total && digitAt(first) == '0') {
-        ++first;
+    std::size_t first = LeadingZeros(intDigits);
+    if (first == intDigits.size()) {
+        first += LeadingZeros(fracDigits);
     }
     const auto significant = static_cast<std::int64_t>(total - first);
     const std::int64_t shift =

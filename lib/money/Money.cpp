@@ -1,6 +1,7 @@
 #include "lib/money/Money.h"
 
 #include <charconv>
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
@@ -28,22 +29,57 @@ bool IsNegative(const MoneyAmount& amount) {
     return amount.Rubles < 0 || amount.Kopecks < 0;
 }
 
+// The length of the UTF-8 space that starts at p: the no-break space
+// U+00A0 (C2 A0), the narrow no-break space U+202F (E2 80 AF) and the thin
+// space U+2009 (E2 80 89), which group the digits of amounts that ru-RU
+// formatting, spreadsheets and the contract style write; 0 for anything
+// else. Only whole sequences count: a lone C2 or a cut E2 80 stays in the
+// text and fails it, as every other byte above ASCII does.
+std::size_t GroupingSpaceLength(const char* p, const char* end) {
+    const auto byte = [&](std::ptrdiff_t i) {
+        return i < end - p ? static_cast<unsigned char>(p[i]) : 0u;
+    };
+    if (byte(0) == 0xC2) {
+        return byte(1) == 0xA0 ? 2 : 0;
+    }
+    if (byte(0) == 0xE2 && byte(1) == 0x80) {
+        return byte(2) == 0xAF || byte(2) == 0x89 ? 3 : 0;
+    }
+    return 0;
+}
+
 }  // namespace
 
-void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
-    // Both "." and "," become the separator and spaces go; other blanks (a
-    // no-break space, a tab) stay and make the conversion fail. Written
-    // through a pointer: a pasted text can be megabytes long.
-    normalised.resize(text.size());
-    char* out = normalised.data();
-    for (const char c : text) {
+std::size_t NormaliseAmountText(std::string_view text, char separator, char* normalised) {
+    // Both "." and "," become the separator and spaces go, the three
+    // grouping spaces of GroupingSpaceLength with them; other blanks (a tab,
+    // a figure space) stay and make the conversion fail. The separator is
+    // ASCII, so no byte of those sequences can be it. Written through a
+    // pointer: a pasted text can be megabytes long.
+    char* out = normalised;
+    const char* const end = text.data() + text.size();
+    for (const char* p = text.data(); p != end; ++p) {
+        const char c = *p;
         if (c == '.' || c == ',') {
             *out++ = separator;
-        } else if (c != ' ') {
+        } else if (c == ' ') {
+            continue;
+        } else if (c == '\xC2' || c == '\xE2') {
+            if (const std::size_t space = GroupingSpaceLength(p, end); space != 0) {
+                p += space - 1;
+            } else {
+                *out++ = c;
+            }
+        } else {
             *out++ = c;
         }
     }
-    normalised.resize(static_cast<std::size_t>(out - normalised.data()));
+    return static_cast<std::size_t>(out - normalised);
+}
+
+void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
+    normalised.resize(text.size());
+    normalised.resize(NormaliseAmountText(text, separator, normalised.data()));
 }
 
 void CheckRate(int rate) {
@@ -70,16 +106,27 @@ std::string KopeckText(std::int64_t kopecks) {
     return text;
 }
 
-void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator) {
+std::size_t WriteFormattedAmount(char* text, const MoneyAmount& amount, char separator) {
+    char* out = text;
     if (IsNegative(amount)) {
-        text.push_back('-');
+        *out++ = '-';
     }
     // Twenty digits hold any magnitude of a signed 64-bit value.
-    char digits[20];
-    const char* end = std::to_chars(digits, digits + sizeof digits, Magnitude(amount.Rubles)).ptr;
-    text.append(digits, static_cast<std::size_t>(end - digits));
-    text.push_back(separator);
-    AppendKopeckText(text, amount.Kopecks);
+    out = std::to_chars(out, out + 20, Magnitude(amount.Rubles)).ptr;
+    *out++ = separator;
+    const std::uint64_t kopecks = Magnitude(amount.Kopecks);
+    if (kopecks < 100) {
+        *out++ = static_cast<char>('0' + kopecks / 10);
+        *out++ = static_cast<char>('0' + kopecks % 10);
+    } else {
+        out = std::to_chars(out, out + 20, kopecks).ptr;
+    }
+    return static_cast<std::size_t>(out - text);
+}
+
+void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator) {
+    char formatted[FormattedAmountCapacity];
+    text.append(formatted, WriteFormattedAmount(formatted, amount, separator));
 }
 
 std::string FormatAmount(const MoneyAmount& amount, char separator) {
@@ -88,9 +135,7 @@ std::string FormatAmount(const MoneyAmount& amount, char separator) {
     return text;
 }
 
-Error ParseAmountText(std::string_view text, std::string& normalised, char separator,
-                      double& value) {
-    NormaliseAmountText(text, separator, normalised);
+Error ReadNormalisedAmount(std::string_view normalised, char separator, double& value) {
     Extended parsed;
     if (!ReadExtended(normalised, separator, parsed)) {
         // The message goes by the normalised text: "  " is as empty as "".
@@ -99,6 +144,12 @@ Error ParseAmountText(std::string_view text, std::string& normalised, char separ
     // Rounded twice, first to extended and then to double, as the amount is
     // stored.
     return StoreDouble(parsed, value);
+}
+
+Error ParseAmountText(std::string_view text, std::string& normalised, char separator,
+                      double& value) {
+    NormaliseAmountText(text, separator, normalised);
+    return ReadNormalisedAmount(normalised, separator, value);
 }
 
 Error SplitAmount(double value, MoneyAmount& amount) {

@@ -4,6 +4,7 @@
 // is made of, each reporting failure as an nds::Error instead of raising it.
 // Internal to the library (and its tests).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,8 +30,17 @@ constexpr std::uint64_t Magnitude(std::int64_t value) {
 }
 
 // Writes text with every "." and "," replaced by the separator and every
-// space removed into normalised.
+// space removed into normalised: the space character and, in UTF-8, the
+// no-break space U+00A0, the narrow no-break space U+202F and the thin space
+// U+2009.
 void NormaliseAmountText(std::string_view text, char separator, std::string& normalised);
+
+// The same into normalised, text.size() bytes of the caller's; returns the
+// normalised length.
+std::size_t NormaliseAmountText(std::string_view text, char separator, char* normalised);
+
+// Reads a text that NormaliseAmountText wrote, as ParseAmountText does.
+Error ReadNormalisedAmount(std::string_view normalised, char separator, double& value);
 
 // Normalises an amount text and reads it as the calculator does: converted
 // to the nearest extended value and stored as a double. `normalised`
@@ -75,6 +85,14 @@ std::string FormatAmount(const MoneyAmount& amount, char separator);
 
 // Appends FormatAmount(amount, separator) to text.
 void AppendFormattedAmount(std::string& text, const MoneyAmount& amount, char separator);
+
+// The bytes that FormatAmount's text of any amount takes: a sign, 19 digits
+// of rubles, the separator and 20 of kopecks.
+inline constexpr std::size_t FormattedAmountCapacity = 48;
+
+// Writes FormatAmount(amount, separator) into text, FormattedAmountCapacity
+// bytes, without a NUL; returns its length.
+std::size_t WriteFormattedAmount(char* text, const MoneyAmount& amount, char separator);
 
 // Returns the magnitude of the kopecks as decimal text, with a "0" in front
 // below 10 (5 -> 05, -25 -> 25); the sign belongs in front of the whole amount.

@@ -37,6 +37,9 @@ constexpr std::int64_t ExactDigitLimit = 11600;
 // over it is formed exactly, or with an exact remainder, in 128 bits.
 constexpr int FastDigitLimit = 19;
 constexpr int FastPowerLimit = 27;
+// The largest exponent that the typed texts' reading takes; any larger one
+// puts the power far beyond the fast reading's.
+constexpr int TypedExponentLimit = 2 * FastPowerLimit + 2 * FastDigitLimit;
 
 // 5^0 ... 5^27, written out.
 constexpr std::array<std::uint64_t, 28> PowersOfFive = {
@@ -129,6 +132,49 @@ std::uint64_t EightDigits(const char* p) {
     return ((word & 0x0000FFFF0000FFFFu) * (10000 * 4294967296u + 1)) >> 32;
 }
 
+// The end of the digits that start at p, eight at a time while they last:
+// a pasted text can be gigabytes of them.
+const char* EndOfDigits(const char* p, const char* end) {
+    while (end - p >= 8 && AreEightDigits(p)) {
+        p += 8;
+    }
+    while (p != end && IsDigit(*p)) {
+        ++p;
+    }
+    return p;
+}
+
+constexpr std::uint64_t EightZeros = 0x3030303030303030u;
+
+}  // namespace
+
+std::size_t LeadingZeros(std::string_view digits) {
+    const char* p = digits.data();
+    const char* const end = p + digits.size();
+    while (end - p >= 8 && LoadEight(p) == EightZeros) {
+        p += 8;
+    }
+    while (p != end && *p == '0') {
+        ++p;
+    }
+    return static_cast<std::size_t>(p - digits.data());
+}
+
+namespace {
+
+// The number of "0" at the end of digits, eight at a time.
+std::size_t TrailingZeros(std::string_view digits) {
+    const char* const begin = digits.data();
+    const char* p = begin + digits.size();
+    while (p - begin >= 8 && LoadEight(p - 8) == EightZeros) {
+        p -= 8;
+    }
+    while (p != begin && p[-1] == '0') {
+        --p;
+    }
+    return static_cast<std::size_t>(begin + digits.size() - p);
+}
+
 // The integer and fraction digits as one string.
 class DigitString {
 public:
@@ -143,21 +189,17 @@ public:
 
     // The position of the first nonzero digit, or size().
     std::size_t FirstNonzero() const {
-        const std::size_t inInteger = integer_.find_first_not_of('0');
-        if (inInteger != std::string_view::npos) {
-            return inInteger;
-        }
-        const std::size_t inFraction = fraction_.find_first_not_of('0');
-        return inFraction == std::string_view::npos ? size() : integer_.size() + inFraction;
+        const std::size_t inInteger = LeadingZeros(integer_);
+        return inInteger != integer_.size() ? inInteger : inInteger + LeadingZeros(fraction_);
     }
 
     // The position of the last nonzero digit; there must be one.
     std::size_t LastNonzero() const {
-        const std::size_t inFraction = fraction_.find_last_not_of('0');
-        if (inFraction != std::string_view::npos) {
-            return integer_.size() + inFraction;
+        const std::size_t inFraction = TrailingZeros(fraction_);
+        if (inFraction != fraction_.size()) {
+            return size() - 1 - inFraction;
         }
-        return integer_.find_last_not_of('0');
+        return integer_.size() - 1 - TrailingZeros(integer_);
     }
 
 private:
@@ -264,9 +306,8 @@ bool ScanNumber(std::string_view text, char separator, NumberParts& parts) {
     }
 
     const std::size_t intStart = pos;
-    while (pos < size && IsDigit(text[pos])) {
-        ++pos;
-    }
+    pos =
+        static_cast<std::size_t>(EndOfDigits(text.data() + pos, text.data() + size) - text.data());
     const std::string_view intDigits = text.substr(intStart, pos - intStart);
 
     bool haveSeparator = false;
@@ -275,9 +316,8 @@ bool ScanNumber(std::string_view text, char separator, NumberParts& parts) {
         haveSeparator = true;
         ++pos;
         const std::size_t fracStart = pos;
-        while (pos < size && IsDigit(text[pos])) {
-            ++pos;
-        }
+        pos = static_cast<std::size_t>(EndOfDigits(text.data() + pos, text.data() + size) -
+                                       text.data());
         fracDigits = text.substr(fracStart, pos - fracStart);
     }
     if (intDigits.empty() && !haveSeparator) {
@@ -388,8 +428,13 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
         ++p;
     }
     std::uint64_t digits = 0;
-    int count = 0;  // significant digits in `digits`
-    int power = 0;  // of ten, for the fraction's digits
+    int count = 0;  // significant digits in `digits`, at most 19
+    // Of ten: one down for every fraction digit, leading zeros included.
+    // The fraction's loop gives up long before it could leave 32 bits, and
+    // it is 64 bits all the same: a count of a text's digits in 32 bits
+    // wraps past 2^31 of them, where "0," with 2^32 - 3 zeros and a 5
+    // would read as 500.
+    std::int64_t power = 0;
     bool number = false;
     const auto take = [&](char c) {
         if (digits == 0 && c == '0') {
@@ -432,6 +477,11 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
             ++p;
             --power;
             power -= takeEights();
+            if (power < -FastPowerLimit - TypedExponentLimit) {
+                // No exponent can bring the power back: the rest of the
+                // text, however long, is the general reading's.
+                return false;
+            }
         }
     }
     if (!number) {
@@ -447,7 +497,7 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
         int exponent = 0;
         for (; p != end && IsDigit(*p); ++p) {
             exponent = exponent * 10 + (*p - '0');
-            if (exponent > 2 * FastPowerLimit + 2 * FastDigitLimit) {
+            if (exponent > TypedExponentLimit) {
                 return false;  // far beyond the fast reading's powers
             }
         }
@@ -466,7 +516,7 @@ bool ReadTyped(std::string_view text, char separator, Extended& value) {
     if (power < -FastPowerLimit || power > FastPowerLimit) {
         return false;
     }
-    value = ReadFast(negative, digits, power);
+    value = ReadFast(negative, digits, static_cast<int>(power));
     return true;
 }
 

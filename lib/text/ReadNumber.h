@@ -13,6 +13,7 @@
 // digit is left over and fails the text). "E" without digits means exponent
 // 0.
 
+#include <cstddef>
 #include <string_view>
 
 #include "lib/extended/Extended.h"
@@ -28,6 +29,10 @@ struct NumberParts {
     std::string_view FracDigits;
     int Exponent = 0;
 };
+
+// The number of "0" at the start of digits, read eight at a time: a pasted
+// text can be gigabytes of them.
+std::size_t LeadingZeros(std::string_view digits);
 
 // Scans text by the grammar; false when it is not a number.
 bool ScanNumber(std::string_view text, char separator, NumberParts& parts);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "lib/Calculation.h"
 #include "lib/money/Money.h"
 #include "lib/words/Words.h"
 
@@ -453,14 +454,14 @@ bool detail::HasDefaultWords(const Options& options) {
 }
 
 void detail::CheckWordsOptions(const Options& options) {
-    if (static_cast<std::size_t>(options.currency) >= CurrencyCount) {
-        throw std::invalid_argument("the currency must be one of " + std::string(CurrencyWords()));
+    if (!IsEnumerator(options.currency, Currency::AED)) {
+        RefuseValue("currency", CurrencyWords(), static_cast<int>(options.currency));
     }
-    if (static_cast<std::size_t>(options.grammaticalCase) >= CaseCount) {
-        throw std::invalid_argument("the case must be one of " + std::string(CaseWords()));
+    if (!IsEnumerator(options.grammaticalCase, GrammaticalCase::Prepositional)) {
+        RefuseValue("case", CaseWords(), static_cast<int>(options.grammaticalCase));
     }
-    if (options.fraction != Fraction::Digits && options.fraction != Fraction::Words) {
-        throw std::invalid_argument("the fraction must be one of " + std::string(FractionWords()));
+    if (!IsEnumerator(options.fraction, Fraction::Words)) {
+        RefuseValue("fraction", FractionWords(), static_cast<int>(options.fraction));
     }
 }
 
@@ -479,13 +480,11 @@ namespace {
 [[noreturn]] void RefuseWords(const MoneyAmount& amount, const Options& options) {
     detail::CheckWordsOptions(options);
     detail::CheckKopecks(amount);
-    if (!IsValidDecimalSeparator(options.decimalSeparator)) {
-        // Only the contract's figures show it, and only there is it refused.
-        throw std::invalid_argument(
-            "the decimal separator must be one printable ASCII character "
-            "other than a digit, '+', '-', 'e' or 'E'");
-    }
-    throw std::invalid_argument("the style must be one of " + std::string(StyleWords()));
+    detail::CheckStyle(options.style);
+    // What is left is the contract's separator: only the contract's figures
+    // show it, and only there is it refused.
+    detail::CheckDecimalSeparator(options.decimalSeparator);
+    throw std::logic_error("RefuseWords found nothing to refuse");
 }
 
 }  // namespace
@@ -568,8 +567,8 @@ std::string AmountInWords(const MoneyAmount& amount, const Options& options) {
 }
 
 std::string NumberInWords(std::int64_t value, GrammaticalCase grammaticalCase, Gender gender) {
-    if (static_cast<std::size_t>(grammaticalCase) >= CaseCount) {
-        throw std::invalid_argument("the case must be one of " + std::string(CaseWords()));
+    if (!detail::IsEnumerator(grammaticalCase, GrammaticalCase::Prepositional)) {
+        detail::RefuseValue("case", CaseWords(), static_cast<int>(grammaticalCase));
     }
     if (gender != Gender::Masculine && gender != Gender::Feminine && gender != Gender::Neuter) {
         throw std::invalid_argument("the gender must be masculine, feminine or neuter");

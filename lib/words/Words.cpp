@@ -3,14 +3,15 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <string_view>
-#include <vector>
 
+#include "lib/Calculation.h"
 #include "lib/money/Money.h"
 
 namespace nds {
 
-using detail::AppendKopeckText;
 using detail::Magnitude;
 
 namespace {
@@ -77,16 +78,15 @@ constexpr Piece MakePiece(std::string_view text) {
     return piece;
 }
 
-// A line being written, with room for the longest line (about 600 bytes, at
-// 2^63 with a hand-made kopeck count of 19 digits) and one piece's padding
-// beyond it.
+// A line being written into storage of LineCapacity bytes, which holds the
+// longest line (about 600 bytes, at 2^63 with a hand-made kopeck count of 19
+// digits) and one piece's padding beyond it. The storage is left
+// uninitialised on purpose: only what Put writes is read, and clearing a
+// kilobyte per line would cost more than the line.
 class LineBuffer {
 public:
-    // The buffer is left uninitialised on purpose: only what Put writes is
-    // read, and clearing a kilobyte per line would cost more than the line.
-    // cppcheck-suppress uninitMemberVar
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer&) = delete;  // end_ points into buffer_
+    explicit LineBuffer(char* storage) : start_(storage), end_(storage) {}
+    LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
 
     void Put(const Piece& piece) {
@@ -94,6 +94,10 @@ public:
         end_ += piece.Size;
     }
     void Put(char c) { *end_++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(end_, text.data(), text.size());
+        end_ += text.size();
+    }
     // The magnitude of the kopecks, as AppendKopeckText writes it.
     void PutKopecks(std::int64_t kopecks) {
         const std::uint64_t magnitude = Magnitude(kopecks);
@@ -104,14 +108,16 @@ public:
         }
         end_ = std::to_chars(end_, end_ + 20, magnitude).ptr;
     }
+    // After a write of its own into At(Size()).
+    void Advance(std::size_t size) { end_ += size; }
     char Last() const { return end_[-1]; }
-    void AppendTo(std::string& line) const {
-        line.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
-    }
+    void DropLast() { --end_; }
+    std::size_t Size() const { return static_cast<std::size_t>(end_ - start_); }
+    char* At(std::size_t position) const { return start_ + position; }
 
 private:
-    char buffer_[1024];
-    char* end_ = buffer_;
+    char* start_;
+    char* end_;
 };
 
 struct Scale {
@@ -137,41 +143,112 @@ constexpr std::array<Scale, 6> Scales = {{
     {1'000, false, Forms("тысяча "sv, "тысячи "sv, "тысяч "sv)},
 }};
 
-// Returns the words of a count of 0 ... 999 ("двадцать одна " for 21 in the
-// feminine); empty for 0.
-std::string GroupWords(unsigned count, bool masculine) {
-    std::string words(Hundreds[count / 100]);
+// The three parts of the words of a count of 0 ... 999: its hundreds, its
+// tens and its units ("двадцать одна " for 21 in the feminine); all empty
+// for 0.
+struct GroupParts {
+    std::string_view Hundreds, Tens, Units;
+    constexpr std::size_t Size() const { return Hundreds.size() + Tens.size() + Units.size(); }
+};
+
+constexpr GroupParts PartsOf(unsigned count, bool masculine) {
+    GroupParts parts{Hundreds[count / 100], {}, {}};
     count %= 100;
     if (count >= 20) {
-        words.append(Tens[count / 10]);
+        parts.Tens = Tens[count / 10];
         count %= 10;
     }
     if (!masculine && count == 1) {
-        words.append("одна "sv);
+        parts.Units = "одна "sv;
     } else if (!masculine && count == 2) {
-        words.append("две "sv);
+        parts.Units = "две "sv;
     } else {
-        words.append(UnitsMasculine[count]);
+        parts.Units = UnitsMasculine[count];
     }
-    return words;
+    return parts;
+}
+
+// The feminine words differ from the masculine only where the units are
+// one or two: 1, 2, 21, 22, ..., 992, but not 11 or 12.
+constexpr bool FeminineDiffers(unsigned count) {
+    const unsigned units = count % 10;
+    return (units == 1 || units == 2) && count % 100 / 10 != 1;
+}
+
+constexpr unsigned GroupCount = 1000;
+
+// The bytes of all the groups' words, each text once.
+constexpr std::size_t GroupTextSize() {
+    std::size_t size = 0;
+    for (unsigned n = 0; n < GroupCount; ++n) {
+        size += PartsOf(n, true).Size();
+        if (FeminineDiffers(n)) {
+            size += PartsOf(n, false).Size();
+        }
+    }
+    return size;
 }
 
 // The words of every group, masculine (0 ... 999) then feminine (1000 ...
-// 1999), built once: a group is then one copy instead of up to three, which is
-// most of the time of a words line.
-const Piece& Group(std::uint64_t count, bool masculine) {
-    static const std::vector<Piece> table = [] {
-        std::vector<Piece> groups;
-        groups.reserve(2000);
-        for (const bool isMasculine : {true, false}) {
-            for (unsigned n = 0; n < 1000; ++n) {
-                groups.push_back(MakePiece(GroupWords(n, isMasculine)));
+// 1999), as constant data: a group is then one copy instead of up to three,
+// which is most of the time of a words line. Constant, and not built on first
+// use, because a program may spell amounts until its very end, from an
+// atexit handler or a thread's last destructor, after the destructors of the
+// library's objects have run. Each group is a place in one text, so that the
+// table takes its 45 KB of words and 10 KB of places rather than 2000 padded
+// pieces (144 KB); the text is padded by a piece, so that the copy of
+// PieceCapacity bytes from the last group stays inside it.
+struct GroupTable {
+    std::array<char, GroupTextSize() + PieceCapacity> Text{};
+    std::array<std::uint32_t, 2 * GroupCount> Start{};
+    std::array<std::uint8_t, 2 * GroupCount> Size{};
+};
+
+constexpr GroupTable MakeGroups() {
+    GroupTable table;
+    std::size_t end = 0;
+    const auto put = [&table, &end](unsigned index, const GroupParts& parts) {
+        table.Start[index] = static_cast<std::uint32_t>(end);
+        table.Size[index] = static_cast<std::uint8_t>(parts.Size());
+        for (const std::string_view part : {parts.Hundreds, parts.Tens, parts.Units}) {
+            for (const char c : part) {
+                table.Text[end++] = c;
             }
         }
-        return groups;
-    }();
+    };
+    for (unsigned n = 0; n < GroupCount; ++n) {
+        put(n, PartsOf(n, true));
+    }
+    for (unsigned n = 0; n < GroupCount; ++n) {
+        if (FeminineDiffers(n)) {
+            put(GroupCount + n, PartsOf(n, false));
+        } else {
+            table.Start[GroupCount + n] = table.Start[n];
+            table.Size[GroupCount + n] = table.Size[n];
+        }
+    }
+    return table;
+}
+
+constexpr GroupTable Groups = MakeGroups();
+
+constexpr bool EveryGroupFitsAPiece() {
+    for (const std::uint8_t size : Groups.Size) {
+        if (size > PieceCapacity) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryGroupFitsAPiece(), "a group is written as one piece");
+
+// Writes the words of a group, count 0 ... 999, as one copy of a piece's
+// size.
+void PutGroup(LineBuffer& line, std::uint64_t count, bool masculine) {
     // count < 1000, so the index fits a 32-bit size_t too.
-    return table[static_cast<std::size_t>(count) + (masculine ? 0U : 1000U)];
+    const std::size_t index = static_cast<std::size_t>(count) + (masculine ? 0U : GroupCount);
+    std::memcpy(line.At(line.Size()), Groups.Text.data() + Groups.Start[index], PieceCapacity);
+    line.Advance(Groups.Size[index]);
 }
 
 enum PluralForm { One = 0, Few = 1, Many = 2 };
@@ -225,11 +302,11 @@ void PutNumberWords(LineBuffer& line, std::uint64_t remaining) {
             continue;
         }
         const std::uint64_t count = remaining / scale.Value;  // 1 ... 999
-        line.Put(Group(count, scale.Masculine));
+        PutGroup(line, count, scale.Masculine);
         line.Put(scale.Forms[PluralFormOf(count)]);
         remaining -= count * scale.Value;
     }
-    line.Put(Group(remaining, true));
+    PutGroup(line, remaining, true);
 }
 
 // The words of the rubles, then "рублей 00 копеек", with "минус " in front
@@ -245,17 +322,94 @@ void PutAmountInWords(LineBuffer& line, const MoneyAmount& amount) {
     PutCurrencyWords(line, amount);
 }
 
+// Upper-cases the Cyrillic letter that starts the line at byte start. Every
+// words line begins with one of а ... я (U+0430 ... U+044F), two bytes in
+// UTF-8, whose capitals are U+0410 ... U+042F.
+void CapitaliseAt(LineBuffer& line, std::size_t start) {
+    char* text = line.At(start);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto trail = static_cast<unsigned char>(text[1]);
+    if (lead == 0xD0 && trail >= 0xB0 && trail <= 0xBF) {  // а ... п
+        text[1] = static_cast<char>(trail - 0x20);
+    } else if (lead == 0xD1 && trail >= 0x80 && trail <= 0x8F) {  // р ... я
+        text[0] = static_cast<char>(0xD0);
+        text[1] = static_cast<char>(trail + 0x20);
+    }
+}
+
+// Writes the rubles' digits in groups of three, a no-break space between
+// groups from 1000 up: "1 180", "2 000 000".
+void PutGroupedRubles(LineBuffer& line, std::uint64_t rubles) {
+    constexpr std::string_view NoBreakSpace = "\xC2\xA0";  // U+00A0
+    char digits[20];
+    const char* end = std::to_chars(digits, digits + sizeof digits, rubles).ptr;
+    const auto count = static_cast<std::size_t>(end - digits);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) {
+            line.Put(NoBreakSpace);
+        }
+        line.Put(digits[i]);
+    }
+}
+
+// The contract line: "1 180,00 (Одна тысяча сто восемьдесят) рублей 00
+// копеек".
+void PutContractLine(LineBuffer& line, const MoneyAmount& amount, char separator) {
+    const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
+    const std::uint64_t rubles = Magnitude(amount.Rubles);
+    if (negative) {
+        line.Put('-');
+    }
+    PutGroupedRubles(line, rubles);
+    line.Put(separator);
+    line.PutKopecks(amount.Kopecks);
+    line.Put(" ("sv);
+    const std::size_t words = line.Size();
+    if (negative) {
+        line.Put(Minus);
+    }
+    PutNumberWords(line, rubles);
+    if (line.Last() == ' ') {
+        line.DropLast();
+    }
+    CapitaliseAt(line, words);
+    line.Put(") "sv);
+    PutCurrencyWords(line, amount);
+}
+
+void AppendTo(std::string& text, const char* storage, std::size_t size) {
+    text.append(storage, size);
+}
+
 }  // namespace
 
-std::string NumberInWords(std::int64_t value) {
-    std::string result;
-    result.reserve(128);
-    LineBuffer line;
+std::size_t detail::WriteNumberInWords(char* storage, std::int64_t value) {
+    LineBuffer line(storage);
     if (value < 0) {
         line.Put(Minus);
     }
     PutNumberWords(line, Magnitude(value));
-    line.AppendTo(result);
+    return line.Size();
+}
+
+std::size_t detail::WriteAmountInWords(char* storage, const MoneyAmount& amount, Style style,
+                                       char separator) {
+    LineBuffer line(storage);
+    if (style == Style::Contract) {
+        PutContractLine(line, amount, separator);
+    } else {
+        PutAmountInWords(line, amount);
+        if (style == Style::Capital) {
+            CapitaliseAt(line, 0);
+        }
+    }
+    return line.Size();
+}
+
+std::string NumberInWords(std::int64_t value) {
+    char storage[detail::LineCapacity];
+    std::string result;
+    AppendTo(result, storage, detail::WriteNumberInWords(storage, value));
     return result;
 }
 
@@ -268,90 +422,53 @@ const char* detail::KopeckWord(std::int32_t kopecks) {
 }
 
 void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount) {
-    LineBuffer buffer;
-    PutAmountInWords(buffer, amount);
-    buffer.AppendTo(line);
+    AppendAmountInWords(line, amount, Style::Plain, '.');
 }
 
-std::string AmountInWords(const MoneyAmount& amount) {
-    std::string line;
-    line.reserve(160);
-    detail::AppendAmountInWords(line, amount);
-    return line;
+void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount, Style style,
+                                 char separator) {
+    char storage[LineCapacity];
+    AppendTo(line, storage, WriteAmountInWords(storage, amount, style, separator));
+}
+
+bool detail::IsSpellableAmount(const MoneyAmount& amount) {
+    const bool kopecksInRange = amount.Kopecks >= -99 && amount.Kopecks <= 99;
+    const bool mixedSigns =
+        (amount.Rubles > 0 && amount.Kopecks < 0) || (amount.Rubles < 0 && amount.Kopecks > 0);
+    return kopecksInRange && !mixedSigns;
 }
 
 namespace {
 
-// Upper-cases the Cyrillic letter that starts text at byte start. Every
-// words line begins with one of а ... я (U+0430 ... U+044F), two bytes in
-// UTF-8, whose capitals are U+0410 ... U+042F.
-void CapitaliseAt(std::string& text, std::size_t start) {
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const auto trail = static_cast<unsigned char>(text[start + 1]);
-    if (lead == 0xD0 && trail >= 0xB0 && trail <= 0xBF) {  // а ... п
-        text[start + 1] = static_cast<char>(trail - 0x20);
-    } else if (lead == 0xD1 && trail >= 0x80 && trail <= 0x8F) {  // р ... я
-        text[start] = static_cast<char>(0xD0);
-        text[start + 1] = static_cast<char>(trail + 0x20);
+// The line takes its sign from either part and prints the kopecks' digits
+// as they are: (5, -25) would read as -5.25, and 150 kopecks as «ноль
+// рублей 150 копеек». The caller's mistake, as in the C interface.
+void CheckSpellable(const MoneyAmount& amount) {
+    if (amount.Kopecks < -99 || amount.Kopecks > 99) {
+        throw std::invalid_argument("kopecks must lie from -99 to 99, not " +
+                                    std::to_string(amount.Kopecks));
     }
-}
-
-// Appends the rubles' digits in groups of three, a no-break space between
-// groups from 1000 up: "1 180", "2 000 000".
-void AppendGroupedRubles(std::string& text, std::uint64_t rubles) {
-    constexpr std::string_view NoBreakSpace = "\xC2\xA0";  // U+00A0
-    char digits[20];
-    const char* end = std::to_chars(digits, digits + sizeof digits, rubles).ptr;
-    const auto count = static_cast<std::size_t>(end - digits);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0 && (count - i) % 3 == 0) {
-            text.append(NoBreakSpace);
-        }
-        text.push_back(digits[i]);
+    if (!detail::IsSpellableAmount(amount)) {
+        throw std::invalid_argument(
+            "kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (" +
+            std::to_string(amount.Rubles) + ", " + std::to_string(amount.Kopecks) + ")");
     }
 }
 
 }  // namespace
 
-void detail::AppendAmountInWords(std::string& line, const MoneyAmount& amount, Style style,
-                                 char separator) {
-    const std::size_t start = line.size();
-    if (style != Style::Contract) {
-        AppendAmountInWords(line, amount);
-        if (style == Style::Capital) {
-            CapitaliseAt(line, start);
-        }
-        return;
-    }
-    const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
-    const std::uint64_t rubles = Magnitude(amount.Rubles);
-    if (negative) {
-        line.push_back('-');
-    }
-    AppendGroupedRubles(line, rubles);
-    line.push_back(separator);
-    AppendKopeckText(line, amount.Kopecks);
-    line.append(" ("sv);
-    const std::size_t words = line.size();
-    LineBuffer buffer;
-    if (negative) {
-        buffer.Put(Minus);
-    }
-    PutNumberWords(buffer, rubles);
-    buffer.AppendTo(line);
-    if (line.back() == ' ') {
-        line.pop_back();
-    }
-    CapitaliseAt(line, words);
-    line.append(") "sv);
-    LineBuffer currency;
-    PutCurrencyWords(currency, amount);
-    currency.AppendTo(line);
+std::string AmountInWords(const MoneyAmount& amount) {
+    CheckSpellable(amount);
+    std::string line;
+    detail::AppendAmountInWords(line, amount);
+    return line;
 }
 
 std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator) {
+    CheckSpellable(amount);
+    detail::CheckStyle(style);
+    detail::CheckDecimalSeparator(decimalSeparator);
     std::string line;
-    line.reserve(200);
     detail::AppendAmountInWords(line, amount, style, decimalSeparator);
     return line;
 }

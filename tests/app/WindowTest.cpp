@@ -397,6 +397,17 @@ void WindowTest::calculation_fills_all_six_boxes_data() {
     row("gross pasted with a space, 1 180,5", 1, "", "1 180,5", Button,
         {"1180,50", "одна тысяча сто восемьдесят рублей 50 копеек", "180,08",
          "сто восемьдесят рублей 08 копеек", "1000,42", "одна тысяча рублей 42 копейки"});
+    // The grouping spaces of documents: no-break (ru-RU, spreadsheets, the
+    // contract style's figures), narrow no-break and thin.
+    row("gross pasted with a no-break space, 1 180,5", 1, "", "1\u00A0180,5", Enter,
+        {"1180,50", "одна тысяча сто восемьдесят рублей 50 копеек", "180,08",
+         "сто восемьдесят рублей 08 копеек", "1000,42", "одна тысяча рублей 42 копейки"});
+    row("net pasted with a narrow no-break space, 1 000,42", 5, "", "1\u202F000,42", Button,
+        {"1180,50", "одна тысяча сто восемьдесят рублей 50 копеек", "180,08",
+         "сто восемьдесят рублей 08 копеек", "1000,42", "одна тысяча рублей 42 копейки"});
+    row("gross pasted with thin spaces, 1 180 000", 1, "", "1\u2009180\u2009000", Enter,
+        {"1180000,00", "один миллион сто восемьдесят тысяч рублей 00 копеек", "180000,00",
+         "сто восемьдесят тысяч рублей 00 копеек", "1000000,00", "один миллион рублей 00 копеек"});
     row("gross pasted negative", 1, "", "-1180", Enter,
         {"-1180,00", "минус одна тысяча сто восемьдесят рублей 00 копеек", "-180,00",
          "минус сто восемьдесят рублей 00 копеек", "-1000,00",
@@ -416,6 +427,8 @@ void WindowTest::calculation_fills_all_six_boxes_data() {
     row("gross lone plus", 1, "", "+", Button, Unchanged(1, "+"),
         {Error("Неверный формат входных данных!")});
     row("net letters", 5, "", "сто", Enter, Unchanged(5, "сто"),
+        {Error("Неверный формат входных данных!")});
+    row("gross pasted with a figure space", 1, "", "1\u2007180", Enter, Unchanged(1, "1\u2007180"),
         {Error("Неверный формат входных данных!")});
     row("gross 2^63 rubles", 1, "9223372036854775808", "", Enter,
         Unchanged(1, "9223372036854775808"),

@@ -263,10 +263,7 @@ TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
         {{}, "1.180,50", BadFormat},
         {{}, "+", BadFormat},
         {{}, "E5", BadFormat},
-        {{},
-         "1\xc2\xa0"
-         "180",
-         BadFormat},  // a no-break space is not removed
+        {{}, "1\u2007180", BadFormat},  // a figure space is not removed
         {{}, "1e400", "Floating point overflow."},
         {{}, "1e19", "Invalid floating point operation."},
         {{"--from", "net"}, "8e18", "Invalid floating point operation."},
@@ -292,7 +289,7 @@ TEST_F(NdsCli, failed_amounts_have_their_message_in_every_format) {
         const RunResult text = RunCli(args);
         EXPECT_EQ(text.Status, nds::cli::NdsExitAmountFailed);
         EXPECT_EQ(text.Out, "");
-        // The no-break space shows as \u00a0 there.
+        // The figure space shows as \u2007 there.
         EXPECT_EQ(text.Err, "nds: " + nds::cli::QuoteInput(c.Input) + ": " + c.Message + "\n");
     }
 }

@@ -569,4 +569,132 @@ TEST_F(NdsExecutable, answers_the_shared_table_of_cases) {
     close(devNull);
 }
 
+// Runs a command found on PATH with standard input from /dev/null and
+// standard error into errPath; returns its exit status, -1 when it could not
+// start or did not exit.
+int RunCommand(const std::vector<std::string>& command, const std::string& errPath) {
+    std::vector<std::string> copy = command;
+    std::vector<char*> argv;
+    argv.reserve(copy.size() + 1);
+    for (std::string& arg : copy) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int error = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return error == 0 ? Wait(pid) : -1;
+}
+
+// A full disk of its own: a tmpfs of 1 MiB, mounted in a user and mount
+// namespace that ends with the shell in it, so that nothing is left mounted
+// whatever happens. nds runs in the shell script `body` with standard output
+// into $DISK/out; the file is copied out before the namespace ends, and nds's
+// exit status written to $STATUS.
+TEST_F(NdsExecutable, a_full_disk_keeps_whole_rows_and_cuts_the_half_one_off) {
+    const std::string disk = TempPath("disk");
+    const std::string inPath = TempPath("disk.in");
+    const std::string outPath = TempPath("disk.out");
+    const std::string statusPath = TempPath("disk.status");
+    const std::string errPath = TempPath("disk.err");
+    ASSERT_EQ(mkdir(disk.c_str(), 0700), 0);
+    const auto inDisk = [&](const std::string& body, const std::vector<std::string>& ndsArgs) {
+        std::vector<std::string> command = {
+            "unshare",
+            "--user",
+            "--map-root-user",
+            "--mount",
+            "--",
+            "sh",
+            "-c",
+            "DISK=$1 IN=$2 OUT=$3 STATUS=$4; shift 4\n"
+            "mount -t tmpfs -o size=1m tmpfs \"$DISK\" || exit 125\n" +
+                body + "\ncat \"$DISK/out\" >\"$OUT\"",
+            "sh",
+            disk,
+            inPath,
+            outPath,
+            statusPath};
+        for (const std::string& arg : NdsCommand(ndsArgs)) {
+            command.push_back(arg);
+        }
+        return RunCommand(command, errPath);
+    };
+    const int probe = inDisk(": >\"$DISK/out\"", {});
+    if (probe != 0) {
+        const std::string why = ReadFile(errPath);
+        rmdir(disk.c_str());
+        GTEST_SKIP() << "No tmpfs of our own: user and mount namespaces are not allowed here ("
+                     << (why.empty() ? "unshare exited with " + std::to_string(probe) : why)
+                     << "). The test needs them to fill a disk.";
+    }
+
+    // Some 4 MB of rows, bad ones among them.
+    {
+        std::ofstream input(inPath, std::ios::binary);
+        for (int i = 1; i <= 10000; ++i) {
+            input << (i % 41 == 0 ? std::string("x") : std::to_string(i * 7919) + ",25") << "\n";
+        }
+    }
+    struct Case {
+        std::string Format;
+        std::string Body;
+        std::string Before;  // what the file held before nds's output
+        std::string After;   // what the shell wrote after it
+    };
+    const std::string plain = R"("$@" <"$IN" >"$DISK/out"; echo $? >"$STATUS")";
+    const Case cases[] = {
+        {"tsv", plain, "", ""},
+        {"json", plain, "", ""},
+        {"text", plain, "", ""},
+        // O_APPEND: what was there stays.
+        {"tsv", R"(printf 'before\n' >"$DISK/out"; "$@" <"$IN" >>"$DISK/out"; echo $? >"$STATUS")",
+         "before\n", ""},
+        // The shell's offset is nds's: it goes on from the cut, not from
+        // where the half row ended, which would leave zero bytes between.
+        {"tsv", R"({ "$@" <"$IN"; echo $? >"$STATUS"; printf 'after\n'; } >"$DISK/out")", "",
+         "after\n"},
+    };
+    const int in = open(inPath.c_str(), O_RDONLY);
+    ASSERT_GE(in, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Format + ": " + c.Body);
+        ASSERT_EQ(lseek(in, 0, SEEK_SET), 0);
+        const Finished whole = Run({"--format", c.Format}, in);
+        ASSERT_GT(whole.Out.size(), std::size_t{2} << 20);
+
+        std::remove(outPath.c_str());
+        EXPECT_EQ(inDisk(c.Body, {"--format", c.Format}), 0);
+        // In text the bad lines' messages come first.
+        const std::string err = ReadFile(errPath);
+        EXPECT_TRUE(err.ends_with("nds: the results could not be written\n")) << err;
+        EXPECT_EQ(ReadFile(statusPath), "1\n");
+        std::string out = ReadFile(outPath);
+        ASSERT_GT(out.size(), c.Before.size() + c.After.size());
+        EXPECT_EQ(out.substr(0, c.Before.size()), c.Before);
+        EXPECT_EQ(out.substr(out.size() - c.After.size()), c.After);
+        out = out.substr(c.Before.size(), out.size() - c.Before.size() - c.After.size());
+        // Nearly the whole disk, and whole rows only: a line feed last, and in
+        // text a block's last, which the blank line before the next follows.
+        EXPECT_GT(out.size(), 1000000u);
+        ASSERT_LT(out.size(), whole.Out.size());
+        EXPECT_TRUE(out == whole.Out.substr(0, out.size())) << "not the output's start";
+        EXPECT_EQ(out.back(), '\n');
+        if (c.Format == "text") {
+            EXPECT_EQ(whole.Out[out.size()], '\n');
+        }
+    }
+    close(in);
+    for (const std::string& path : {inPath, outPath, statusPath, errPath}) {
+        std::remove(path.c_str());
+    }
+    rmdir(disk.c_str());
+}
+
 }  // namespace

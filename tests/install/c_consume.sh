@@ -3,9 +3,12 @@
 # and builds C programs of someone else's against them, as C99 with every
 # warning an error, through pkg-config and through find_package(nds) in a C
 # project: c/consumer.c, which runs the shared table of cases and the C
-# interface's checks on the shared library, and c/plugin.c, a shared object
+# interface's checks on the shared library; c/plugin.c, a shared object
 # that links the static archive and must export none of its names, loaded
-# and closed by c/load_plugin.c.
+# and closed by c/load_plugin.c, and the same plugin on the shared library,
+# which must leave with it; and c/at_exit.c, which calculates in an atexit
+# handler and a thread's last destructor, on the shared library and on the
+# archive.
 # Usage: c_consume.sh BUILD_DIR SOURCE_DIR CC "CFLAGS" VERSION LIBDIR
 set -euo pipefail
 
@@ -78,7 +81,18 @@ check_plugin() {
     if readelf -d "$plugin" | grep -q 'NEEDED.*\[libnds\.so'; then
         fail "$(basename "$plugin") needs libnds.so, but links the archive"
     fi
-    quiet "$work/load_plugin" "$plugin" || fail "$(basename "$plugin") cannot be loaded and closed"
+    quiet "$work/load_plugin" "$plugin" ||
+        fail "$(basename "$plugin") cannot be loaded, closed and unloaded"
+}
+
+# Runs at_exit, which prints "at exit OK" from its atexit handler, last.
+check_at_exit() {
+    local name=$1 output status=0
+    shift
+    output=$("$@" 2>&1) || status=$?
+    if [ "$status" -ne 0 ] || [ "$(tail -n 1 <<<"$output")" != "at exit OK" ]; then
+        fail "$name: exit status $status: ${output:-no output}"
+    fi
 }
 
 quiet "$cc" "${strict[@]}" "$here/c/load_plugin.c" -o "$work/load_plugin" -ldl
@@ -95,6 +109,20 @@ if quiet "$cc" "${strict[@]}" -DNDS_EXPECTED_VERSION="\"$version\"" "$here/c/con
 else
     fail "the pkg-config consumer does not build"
 fi
+if quiet "$cc" "${strict[@]}" "$here/c/at_exit.c" "${pcflags[@]}" -pthread -o "$work/at-exit"; then
+    check_at_exit "at_exit on libnds.so.2" env LD_LIBRARY_PATH="$prefix/$libdir" "$work/at-exit"
+else
+    fail "at_exit.c does not build on the shared library"
+fi
+# A plugin on the shared library: after dlclose, neither it nor
+# libnds.so.2 may stay in the process.
+if quiet "$cc" "${strict[@]}" -shared -fPIC "$here/c/plugin.c" "${pcflags[@]}" \
+    -o "$work/pc-shared-plugin.so"; then
+    LD_LIBRARY_PATH=$prefix/$libdir quiet "$work/load_plugin" "$work/pc-shared-plugin.so" \
+        libnds.so.2 || fail "the plugin on libnds.so.2 is not loaded, used and unloaded with it"
+else
+    fail "the plugin on the shared library does not build"
+fi
 # pkg-config --static carries the exclusion of the archive's names and the
 # C++ run-time libraries, but cannot make a shared object take libnds.a
 # over libnds.so: the plugin names the archive in place of -lnds, as the
@@ -108,6 +136,12 @@ if quiet "$cc" "${strict[@]}" -shared -fPIC "$here/c/plugin.c" "${pcstatic[@]}" 
     check_plugin "$work/pc-plugin.so"
 else
     fail "the pkg-config --static plugin does not build"
+fi
+if quiet "$cc" "${strict[@]}" "$here/c/at_exit.c" "${pcstatic[@]}" -pthread \
+    -o "$work/at-exit-static"; then
+    check_at_exit "at_exit on libnds.a" "$work/at-exit-static"
+else
+    fail "at_exit.c does not build on the archive"
 fi
 unset PKG_CONFIG_LIBDIR
 

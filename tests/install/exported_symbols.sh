@@ -51,6 +51,22 @@ for wanted in "nds::Calculate(" "nds::Message(" "nds::ReadAmount(" "nds::AmountI
     }
 done
 
+# Calculate and ReadAmount carry the layout of std::string in their names;
+# the names they had before stay, for the programs linked then.
+mapfile -t mangled < <(nm -D --defined-only "$library" | awk '$2 != "A" { sub(/@.*/, "", $3); print $3 }')
+for name in \
+    _ZN3nds9CalculateB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsE \
+    _ZN3nds9CalculateESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsERNS_6ResultB5cxx11E \
+    _ZN3nds10ReadAmountB5cxx11ESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsERNS_11MoneyAmountE \
+    _ZN3nds9CalculateESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsE \
+    _ZN3nds9CalculateESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsERNS_6ResultE \
+    _ZN3nds10ReadAmountESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsERNS_11MoneyAmountE; do
+    printf '%s\n' "${mangled[@]}" | grep -qx "$name" || {
+        echo "FAIL: does not export $name" >&2
+        failures=$((failures + 1))
+    }
+done
+
 # An addition at NDS_2.1 by the exact name in the map: a name mistyped there
 # would leave the function at NDS_2, where an older library would seem to
 # have it.

@@ -4,7 +4,9 @@ through nds_calculate on a running server.
 
     shared_cases.py CASES_JSON PSQL [PSQL_ARGS...]
 
-Each case becomes one call, with rounding left out where the table's is null
+Each case becomes one call on the amount as a numeric (plain_input where
+the input is grouped with spaces, which the numeric type does not read),
+with rounding left out where the table's is null
 so that the default is what is tested; the numerics are compared as the
 table writes them, with ',' for the decimal point (and so two decimals).
 """
@@ -20,7 +22,7 @@ def literal(text):
 
 def call_of(case):
     args = [
-        literal(case["input"]) + "::numeric",
+        literal(case.get("plain_input", case["input"])) + "::numeric",
         "rate => %d" % case["rate"],
         "direction => " + literal(case["direction"]),
         "style => " + literal(case["style"]),
@@ -34,8 +36,8 @@ def main():
     cases_path, psql = sys.argv[1], sys.argv[2:]
     with open(cases_path, encoding="utf-8") as f:
         cases = json.load(f)["cases"]
-    if len(cases) != 10:
-        print("expected the ten shared cases, found %d" % len(cases))
+    if len(cases) != 14:
+        print("expected the 14 shared cases, found %d" % len(cases))
         return 1
 
     selects = [

@@ -47,7 +47,8 @@ def test_the_shared_table_is_loaded():
 
 @pytest.mark.parametrize("case", CASES, ids=[case["name"] for case in CASES])
 def test_shared_case_as_str_decimal_and_int(case):
-    value = Decimal(case["input"])
+    # A grouped input has its plain decimal beside it for Decimal and int.
+    value = Decimal(case.get("plain_input", case["input"]))
     amounts = [case["input"], value]
     if value == value.to_integral_value():
         amounts.append(int(value))

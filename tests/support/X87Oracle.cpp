@@ -3,10 +3,12 @@
 #include <clocale>
 #include <cstdlib>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -244,14 +246,23 @@ bool TryTextToFloat(std::string_view text, char separator, long double& value) {
     return ConvertCanonical(canonical, value);
 }
 
+// The spaces that go: the space and the UTF-8 of U+00A0, U+202F and U+2009.
+constexpr std::string_view DroppedSpaces[] = {" ", "\xC2\xA0", "\xE2\x80\xAF", "\xE2\x80\x89"};
+
 void NormaliseAmountText(std::string_view text, char separator, std::string& normalised) {
     normalised.clear();
-    for (const char c : text) {
-        if (c == '.' || c == ',') {
-            normalised.push_back(separator);
-        } else if (c != ' ') {
-            normalised.push_back(c);
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const std::string_view rest = text.substr(i);
+        const auto dropped =
+            std::find_if(std::begin(DroppedSpaces), std::end(DroppedSpaces),
+                         [&](std::string_view space) { return rest.starts_with(space); });
+        if (dropped != std::end(DroppedSpaces)) {
+            i += dropped->size();
+            continue;
         }
+        normalised.push_back(text[i] == '.' || text[i] == ',' ? separator : text[i]);
+        ++i;
     }
 }
 

@@ -1,6 +1,7 @@
 // nds-calc as a user gets it: the packed tarball installed by npm into an
 // empty project of its own, imported there by a program, and a TypeScript
-// program type-checked with tsc --strict against the installed declarations.
+// program type-checked with tsc --strict against the installed declarations;
+// a CommonJS program and its TypeScript twin are refused.
 // The project lies in a temporary folder, away from the build folder's
 // node_modules (where nds-calc is linked to the unpacked package), so an
 // import can only succeed through what the tarball holds.
@@ -20,6 +21,19 @@ function run(command, args, cwd) {
         return execFileSync(command, args, { cwd, encoding: "utf8", stdio: "pipe" });
     } catch (error) {
         assert.fail(`${command} ${args.join(" ")} failed (${error.status}):\n${error.stdout}${error.stderr}`);
+    }
+}
+
+// What a command that must fail wrote; a success fails the test.
+function refused(command, args, cwd) {
+    try {
+        const out = execFileSync(command, args, { cwd, encoding: "utf8", stdio: "pipe" });
+        assert.fail(`${command} ${args.join(" ")} succeeded:\n${out}`);
+    } catch (error) {
+        if (error instanceof assert.AssertionError) {
+            throw error;
+        }
+        return `${error.stdout}${error.stderr}`;
     }
 }
 
@@ -43,7 +57,30 @@ assert.equal(amountInWords(2n ** 63n - 1n, 99).split(" ").at(-1), "копеек"
 assert.throws(() => calculate("12,3,4"), (e) => e instanceof AmountError && e.kind === "bad_format");
 `;
 
-test("the tarball installs into an empty project, imports there and type-checks with tsc --strict", (t) => {
+// A CommonJS program: require() cannot load the package, whose main entry
+// awaits at its top level, and the manifest says so by exporting it to
+// import alone; import() from CommonJS works. The manifest itself is
+// exported, for tools that read it.
+const commonProgram = `
+const assert = require("node:assert/strict");
+assert.throws(() => require("nds-calc"), { code: "ERR_PACKAGE_PATH_NOT_EXPORTED" });
+assert.equal(require("nds-calc/package.json").name, "nds-calc");
+import("nds-calc").then(({ calculate }) => console.log(calculate("1180").net.number));
+`;
+
+// The same two consumers in TypeScript, as CommonJS files (.cts), for tsc.
+const commonRequire = `
+import nds = require("nds-calc");
+export const net: string = nds.calculate("1180").net.number;
+`;
+const commonImport = `
+export async function net(): Promise<string> {
+    const { calculate } = await import("nds-calc");
+    return calculate("1180").net.number;
+}
+`;
+
+function install(t) {
     assert.ok(tarball, "NDS_NPM_TARBALL is not set");
     const project = realpathSync(mkdtempSync(join(tmpdir(), "nds-calc-consumer-")));
     t.after(() => rmSync(project, { recursive: true, force: true }));
@@ -56,13 +93,23 @@ test("the tarball installs into an empty project, imports there and type-checks 
         ["install", "--offline", "--no-audit", "--no-fund", "--cache", join(project, ".npm"), tarball],
         project,
     );
-    const installed = join(project, "node_modules", "nds-calc");
+    return { project, installed: join(project, "node_modules", "nds-calc") };
+}
+
+const tscFlags = ["--strict", "--noEmit", "--listFiles", "--target", "es2022"];
+
+test("the tarball installs into an empty project, imports there and type-checks with tsc --strict", (t) => {
+    const { project, installed } = install(t);
     const manifest = JSON.parse(readFileSync(join(installed, "package.json"), "utf8"));
     assert.equal(manifest.name, "nds-calc");
+    // The licence travels with the code.
+    const licence = readFileSync(join(installed, "LICENSE"), "utf8");
+    assert.match(licence, /^MIT License\n\nCopyright \(c\) \d{4} \S/);
+    assert.match(licence, /Permission is hereby granted, free of charge/);
 
     writeFileSync(join(project, "main.mjs"), program);
     const resolved = run(process.execPath, ["main.mjs"], project).trim();
-    assert.equal(fileURLToPath(resolved), join(installed, "index.js"));
+    assert.equal(fileURLToPath(resolved), join(installed, "nds-calc.js"));
 
     // tsc must read the declarations the tarball installed (--listFiles
     // names every file it read), under Node's resolution and the bundlers';
@@ -70,10 +117,31 @@ test("the tarball installs into an empty project, imports there and type-checks 
     copyFileSync(fileURLToPath(new URL("consumer.ts", import.meta.url)), join(project, "consumer.ts"));
     for (const resolution of [
         ["--module", "nodenext", "--moduleResolution", "nodenext"],
+        ["--module", "node16", "--moduleResolution", "node16"],
         ["--module", "esnext", "--moduleResolution", "bundler"],
     ]) {
-        const flags = ["--strict", "--noEmit", "--listFiles", "--target", "es2022", ...resolution];
-        const listed = run(process.execPath, [tsc, ...flags, "consumer.ts"], project);
-        assert.ok(listed.split("\n").includes(join(installed, "index.d.ts")), `${resolution}:\n${listed}`);
+        const listed = run(process.execPath, [tsc, ...tscFlags, ...resolution, "consumer.ts"], project);
+        const files = listed.split("\n");
+        for (const declarations of ["nds-calc.d.ts", "init.d.ts"]) {
+            assert.ok(files.includes(join(installed, declarations)), `${resolution} ${declarations}:\n${listed}`);
+        }
+    }
+});
+
+test("CommonJS cannot require the package, and tsc says so; import() works from both", (t) => {
+    const { project } = install(t);
+    writeFileSync(join(project, "main.cjs"), commonProgram);
+    assert.equal(run(process.execPath, ["main.cjs"], project).trim(), "1000,00");
+
+    writeFileSync(join(project, "require.cts"), commonRequire);
+    writeFileSync(join(project, "import.cts"), commonImport);
+    // commonjs resolves as Node 10 did, without "exports": it finds no
+    // declarations at all, rather than ones a require() would not load.
+    for (const module of ["commonjs", "node16", "node20", "nodenext"]) {
+        const output = refused(process.execPath, [tsc, ...tscFlags, "--module", module, "require.cts"], project);
+        assert.match(output, /require\.cts\(2,\d+\): error TS2307: Cannot find module 'nds-calc'/, module);
+    }
+    for (const module of ["node16", "node20", "nodenext"]) {
+        run(process.execPath, [tsc, ...tscFlags, "--module", module, "import.cts"], project);
     }
 });

@@ -5,6 +5,7 @@
 // directive as unused and the check fails.
 import { AmountError, amountInWords, calculate, numberInWords, version } from "nds-calc";
 import type { Amount, Direction, Kind, Options, Result, Rounding, Style } from "nds-calc";
+import * as later from "nds-calc/init";
 
 const options: Options = { direction: "net", rate: 20, rounding: "half-up", style: "contract", separator: "." };
 const result: Result = calculate("1 000", options);
@@ -69,5 +70,18 @@ const unknownKind: Kind = "bad_input";
 amountInWords(1n, 0, { direction: "gross" });
 // @ts-expect-error: the result is read-only
 result.gross.number = "0,00";
+
+// nds-calc/init: the same functions after a promise; its version may not be
+// there yet.
+export async function inWorker(text: string): Promise<string> {
+    const settled: Promise<void> = later.init();
+    await settled;
+    const error: typeof AmountError = later.AmountError;
+    // @ts-expect-error: undefined until init() has settled
+    const early: string = later.version;
+    return `${later.calculate(text, options).vat.words} ${error.name} ${early}`;
+}
+// @ts-expect-error: the main entry is ready on import and has no init
+import("nds-calc").then((main) => main.init());
 
 export const used = [line, words, release, lost, unknownKind];

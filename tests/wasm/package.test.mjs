@@ -2,7 +2,9 @@
 // errors and their kinds, the types an amount may have, and the options.
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
+import { dirname } from "node:path";
 
 import { AmountError, amountInWords, calculate, numberInWords, version } from "nds-calc";
 
@@ -138,6 +140,73 @@ test("the options", () => {
     assert.throws(() => calculate("1", null), TypeError);
 });
 
+// A deep merge as many a program has one: "__proto__" in parsed JSON is an
+// own key, and copying it in reaches Object.prototype.
+function naiveMerge(target, source) {
+    for (const key of Object.keys(source)) {
+        if (typeof source[key] === "object" && source[key] !== null) {
+            naiveMerge(target[key] ?? (target[key] = {}), source[key]);
+        } else {
+            target[key] = source[key];
+        }
+    }
+    return target;
+}
+
+test("only the options' own properties are read, each once", () => {
+    const plain = calculate("1180");
+    const words = amountInWords(1180n, 5);
+    const poison = '{"rate": 0, "separator": "x", "direction": "net", "rounding": "calculator", "style": "contract"}';
+    naiveMerge({}, JSON.parse(`{"__proto__": ${poison}}`));
+    try {
+        assert.equal({}.separator, "x", "the merge polluted Object.prototype");
+        for (const options of [undefined, {}, { rate: 18 }]) {
+            assert.deepEqual(calculate("1180", options), plain, JSON.stringify(options));
+        }
+        assert.equal(amountInWords(1180n, 5, {}), words);
+        assert.equal(amountInWords(1180n, 5), words);
+    } finally {
+        for (const name of Object.keys(JSON.parse(poison))) {
+            delete Object.prototype[name];
+        }
+    }
+
+    // An option inherited from any other prototype was meant, and is refused.
+    class WithGetter {
+        get rate() {
+            return 20;
+        }
+    }
+    for (const options of [{ __proto__: { rate: 50 } }, Object.create({ style: "capital" }), new WithGetter()]) {
+        assert.throws(() => calculate("1180", options), (e) => e instanceof TypeError && /inherited/.test(e.message));
+    }
+    assert.throws(() => amountInWords(1n, 0, Object.create({ separator: "." })), /inherited/);
+    // Own properties count whatever the prototype.
+    class Own {
+        rate = 20;
+    }
+    const bare = Object.assign(Object.create(null), { rate: 20 });
+    for (const options of [new Own(), bare, { __proto__: { unrelated: 1 }, rate: 20 }]) {
+        assert.equal(calculate("1200", options).vat.number, "200,00");
+    }
+
+    // Every getter runs once, null rounding included.
+    const reads = new Map();
+    const counted = {};
+    const values = { direction: "net", rate: 20, rounding: null, style: "plain", separator: "," };
+    for (const [name, value] of Object.entries(values)) {
+        Object.defineProperty(counted, name, {
+            enumerable: true,
+            get() {
+                reads.set(name, (reads.get(name) ?? 0) + 1);
+                return value;
+            },
+        });
+    }
+    assert.equal(calculate("1000", counted).gross.number, "1200,00");
+    assert.deepEqual(Object.fromEntries(reads), { direction: 1, rate: 1, rounding: 1, style: 1, separator: 1 });
+});
+
 test("the words of amounts and numbers", () => {
     assert.equal(amountInWords(1180n), "одна тысяча сто восемьдесят рублей 00 копеек");
     assert.equal(amountInWords(-5, -25, { style: "capital" }), "Минус пять рублей 25 копеек");
@@ -165,4 +234,32 @@ test("the version is the library's", () => {
     assert.match(version, /^\d+\.\d+\.\d+\.\d+$/);
     const manifest = JSON.parse(readFileSync(new URL("../../npm/package/package.json", import.meta.url), "utf8"));
     assert.ok(version.startsWith(manifest.version + "."), `${version} against ${manifest.version}`);
+});
+
+test("nds-calc/init calculates once its init() has settled, and refuses to before", () => {
+    // A process of its own, as here the main entry has already settled the
+    // init() of the module both entries share; there it is imported last.
+    const program = `
+        import assert from "node:assert/strict";
+        import * as later from "nds-calc/init";
+        assert.equal(later.version, undefined);
+        const calls = [() => later.calculate("1180"), () => later.amountInWords(1n), () => later.numberInWords(1)];
+        for (const call of calls) {
+            assert.throws(call, (e) => e.constructor === Error && /await init\\(\\) first/.test(e.message));
+        }
+        const settling = later.init();
+        assert.equal(later.init(), settling);
+        assert.equal(await settling, undefined);
+        const main = await import("nds-calc");
+        assert.equal(later.version, main.version);
+        assert.equal(later.AmountError, main.AmountError);
+        assert.deepEqual(later.calculate("1180", { rate: 20 }), main.calculate("1180", { rate: 20 }));
+        assert.throws(() => later.calculate("x"), later.AmountError);
+        process.stdout.write(later.numberInWords(21000));
+    `;
+    const output = execFileSync(process.execPath, ["--input-type=module", "-e", program], {
+        cwd: dirname(process.env.NDS_NODE_MODULES),
+        encoding: "utf8",
+    });
+    assert.equal(output, "двадцать одна тысяча");
 });

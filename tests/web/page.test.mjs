@@ -55,8 +55,18 @@ before(async () => {
     const body = readFileSync(join(folder, "nds-calc.html"));
     server = createServer((request, response) => {
         served.push(`${request.method} ${request.url}`);
-        if (request.method === "GET" && new URL(request.url, "http://x").pathname === "/nds-calc.html") {
+        const url = new URL(request.url, "http://x");
+        if (request.method === "GET" && url.pathname === "/nds-calc.html") {
             response.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+            response.end(body);
+        } else if (request.method === "GET" && url.pathname === "/strict/nds-calc.html") {
+            // The page under a policy of the server's, which the browser
+            // enforces beside the page's own.
+            const policy = url.searchParams.get("policy");
+            response.writeHead(200, {
+                "content-type": "text/html; charset=utf-8",
+                ...(policy ? { "content-security-policy": policy } : {}),
+            });
             response.end(body);
         } else {
             response.writeHead(404);
@@ -258,6 +268,20 @@ for (const origin of ["file", "http"]) {
                 ]);
                 await page.hover("#Edit2");
                 assert.equal(await page.getAttribute("#Edit2", "title"), long.gross.words);
+                // With no pointer, the focus shows the whole line under the
+                // box; a click does not, as the mouse has the tooltip.
+                const wholeLine = (id) =>
+                    page.evaluate((box) => {
+                        const line = document.getElementById(box).closest(".box").nextElementSibling;
+                        return line.matches(".whole-line") && !line.hidden ? line.textContent : null;
+                    }, id);
+                await page.focus("#Button1");
+                await page.keyboard.press("Tab");
+                assert.equal(await wholeLine("Edit2"), long.gross.words);
+                await page.keyboard.press("Tab");
+                assert.deepEqual([await wholeLine("Edit2"), await wholeLine("Edit3")], [null, null]);
+                await page.click("#Edit4");
+                assert.equal(await wholeLine("Edit4"), null);
                 // A line that fits gets no tooltip: decided at the hover, after
                 // the box's text changed.
                 await page.locator("#Edit1").fill("1180");
@@ -410,11 +434,45 @@ for (const origin of ["file", "http"]) {
                 await page.waitForSelector("body[data-ready]");
                 assert.deepEqual(await choices(page), ["20", "half-up", "capital"]);
             });
-            // Choices the library refuses are dropped from the address.
-            await withPage(origin, { query: "?rate=101&rounding=up&style=capital" }, async (page) => {
-                assert.deepEqual(await choices(page), ["18", "auto", "capital"]);
-                assert.equal(await page.evaluate(() => location.search), "?style=capital");
-            });
+            // Choices the library refuses are dropped from the address, and
+            // the page says which; a choice of the user's answers it.
+            const notices = {
+                rate: (text) =>
+                    `Ставка из адреса страницы (rate=${text}) не принята: нужно целое число от 0 до 100. ` +
+                    "Расчёт по ставке 18\u00A0%.",
+                rounding: (text) =>
+                    `Округление из адреса страницы (rounding=${text}) не принято: возможны auto, calculator, ` +
+                    "half-up. Выбрано: auto.",
+                style: (text) =>
+                    `Вид «прописью» из адреса страницы (style=${text}) не принят: возможны plain, capital, ` +
+                    "contract. Выбрано: plain.",
+            };
+            // [query, the choices taken, the address left, the notice's lines]
+            const cases = [
+                [
+                    "?rate=101&rounding=up&style=capital",
+                    ["18", "auto", "capital"],
+                    "?style=capital",
+                    [notices.rate("101"), notices.rounding("up")],
+                ],
+                ["?rate=20.0", ["18", "auto", "plain"], "", [notices.rate("20.0")]],
+                ["?rate=&style=Contract", ["18", "auto", "plain"], "", [notices.rate(""), notices.style("Contract")]],
+                [`?rate=${"9".repeat(40)}`, ["18", "auto", "plain"], "", [notices.rate(`${"9".repeat(24)}…`)]],
+                ["?rate=0&rounding=half-up", ["0", "half-up", "plain"], "?rate=0&rounding=half-up", []],
+            ];
+            for (const [query, taken, left, lines] of cases) {
+                await withPage(origin, { query }, async (page) => {
+                    assert.deepEqual(await choices(page), taken, query);
+                    assert.equal(await page.evaluate(() => location.search), left, query);
+                    const notice = page.locator("#notice");
+                    assert.equal(await notice.isVisible(), lines.length > 0, query);
+                    if (lines.length > 0) {
+                        assert.deepEqual((await notice.innerText()).split("\n"), lines, query);
+                        await page.selectOption("#style", "contract");
+                        assert.equal(await notice.isVisible(), false, query);
+                    }
+                });
+            }
         });
 
         test("the choices offer exactly the library's words", async () => {
@@ -437,9 +495,18 @@ for (const origin of ["file", "http"]) {
 
         test("a copy button copies its box, and a pasted text is not filtered", async () => {
             await withPage(origin, {}, async (page) => {
+                const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
+                // An empty box copies nothing, and says so.
+                await page.evaluate(() => navigator.clipboard.writeText("before"));
+                await page.click("[data-copy=Edit3]");
+                await page.waitForFunction(() => document.getElementById("status").textContent !== "");
+                const nothing = await page.locator("#status").textContent();
+                assert.equal(nothing, "Нечего копировать, поле пусто: НДС составляет");
+                assert.equal(await clipboard(), "before");
+                assert.equal(await page.locator("[data-copy=Edit3].copied").count(), 0);
+
                 await page.locator("#Edit1").pressSequentially("1180");
                 await page.locator("#Edit1").press("Enter");
-                const clipboard = () => page.evaluate(() => navigator.clipboard.readText());
                 for (const [id, expected] of [
                     ["Edit4", texts1180[3]],
                     ["Edit5", texts1180[4]],
@@ -507,7 +574,153 @@ for (const origin of ["file", "http"]) {
                 await page.locator("#Edit1").pressSequentially("1180");
                 await page.tap("#Button1");
                 assert.deepEqual(await values(page), texts1180);
+
+                // A words line longer than its box: a tap shows it whole,
+                // wrapped within the screen and on top, the last one too, and
+                // opens no keyboard.
+                const long = calculate("123456789012,34", { separator: "," });
+                await page.locator("#Edit1").fill("123456789012,34");
+                await page.tap("#Button1");
+                const tapped = (id) =>
+                    page.tap(`#${id}`).then(() =>
+                        page.evaluate((box) => {
+                            const line = document.getElementById(box).closest(".box").nextElementSibling;
+                            const rect = line.getBoundingClientRect();
+                            const bottom = document.elementFromPoint((rect.left + rect.right) / 2, rect.bottom - 2);
+                            return {
+                                focused: document.activeElement.id,
+                                text: line.hidden ? null : line.textContent,
+                                within: rect.left >= 0 && rect.right <= innerWidth,
+                                wrapped: rect.height > 2.5 * parseFloat(getComputedStyle(line).fontSize),
+                                whole: line.contains(bottom),
+                                keyboard: document.activeElement.inputMode,
+                            };
+                        }, id),
+                    );
+                for (const [id, words] of [
+                    ["Edit4", long.vat.words],
+                    ["Edit2", long.gross.words],
+                ]) {
+                    assert.deepEqual(
+                        await tapped(id),
+                        { focused: id, text: words, within: true, wrapped: true, whole: true, keyboard: "none" },
+                        id,
+                    );
+                }
+                // The line closes when the focus leaves, and moves nothing:
+                // a tap below it lands where it aimed.
+                await page.tap("[data-copy=Edit6]");
+                await page.waitForFunction(() =>
+                    document.getElementById("status").textContent.startsWith("Скопировано"),
+                );
+                assert.equal(await page.evaluate(() => navigator.clipboard.readText()), long.net.words);
+                assert.equal(await page.locator(".whole-line:visible").count(), 0);
             });
         });
     });
 }
+
+test("the page says it cannot calculate when its script never runs", async () => {
+    const base = origins.http.replace("/nds-calc.html", "/strict/nds-calc.html");
+    // [the server's policy, whether the failure shows]: the first blocks the
+    // inline module, the second lets it run and blocks its WebAssembly.
+    const cases = [
+        ["", false],
+        ["script-src 'self'", true],
+        ["script-src 'self' 'unsafe-inline'", true],
+    ];
+    for (const [policy, fails] of cases) {
+        const context = await browser.newContext({ locale: "ru-RU" });
+        try {
+            const page = await context.newPage();
+            await page.goto(`${base}?policy=${encodeURIComponent(policy)}`);
+            const failure = page.locator("#failure");
+            if (fails) {
+                await failure.waitFor({ state: "visible", timeout: 5000 });
+                assert.match(await failure.innerText(), /^Расчёт не работает: браузер не выполнил сценарий страницы/);
+                // What the user tries next changes nothing, and the text stays.
+                await page.locator("#Edit1").pressSequentially("1180");
+                await page.locator("#Edit1").press("Enter");
+                assert.deepEqual(await values(page), ["1180", "", "", "", "", ""], policy);
+                assert.ok(await failure.isVisible(), policy);
+                assert.equal(await page.locator("body[data-ready]").count(), 0, policy);
+            } else {
+                await page.waitForSelector("body[data-ready]");
+                // Past the second after which the failure would show.
+                await page.waitForTimeout(1500);
+                assert.equal(await failure.isVisible(), false, policy);
+            }
+        } finally {
+            await context.close();
+        }
+    }
+});
+
+// Decodes a PNG screenshot in a blank page of the browser: [width, height,
+// RGBA bytes].
+async function pixels(page, png) {
+    const blank = await page.context().newPage();
+    try {
+        return await blank.evaluate(async (base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+            const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+            const context = canvas.getContext("2d");
+            context.drawImage(bitmap, 0, 0);
+            return [bitmap.width, bitmap.height, [...context.getImageData(0, 0, bitmap.width, bitmap.height).data]];
+        }, png.toString("base64"));
+    } finally {
+        await blank.close();
+    }
+}
+
+// WCAG's contrast ratio of two sRGB colours, each [r, g, b] of 0 to 255.
+function contrast(one, other) {
+    const luminance = ([r, g, b]) => {
+        const linear = (c) => (c <= 0.04045 * 255 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+        return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+    };
+    const [high, low] = [luminance(one), luminance(other)].sort((x, y) => y - x);
+    return (high + 0.05) / (low + 0.05);
+}
+
+test("in forced colours the focused box stands out and the copy icons keep their contrast", async () => {
+    for (const colorScheme of ["dark", "light"]) {
+        const options = { forcedColors: "active", colorScheme, deviceScaleFactor: 2 };
+        await withPage("file", options, async (page) => {
+            assert.ok(await page.evaluate(() => matchMedia("(forced-colors: active)").matches));
+            // The region around the words box, without the focus and with it:
+            // at least a ring of the box's size must differ.
+            const box = await page.locator("#Edit2").evaluate((edit) => {
+                const rect = edit.closest(".box").getBoundingClientRect();
+                return { x: rect.x - 4, y: rect.y - 4, width: rect.width + 8, height: rect.height + 8 };
+            });
+            await page.evaluate(() => document.activeElement.blur());
+            const [width, height, before] = await pixels(page, await page.screenshot({ clip: box }));
+            await page.focus("#Edit2");
+            const [, , after] = await pixels(page, await page.screenshot({ clip: box }));
+            let changed = 0;
+            for (let i = 0; i < before.length; i += 4) {
+                if (before[i] !== after[i] || before[i + 1] !== after[i + 1] || before[i + 2] !== after[i + 2]) {
+                    changed++;
+                }
+            }
+            const ring = 2 * (width + height);
+            assert.ok(changed >= ring, `${colorScheme}: ${changed} pixels changed with the focus, fewer than ${ring}`);
+
+            // The copy icon against its button's background, the colour most
+            // of the button has: at least the 4.5:1 of text.
+            const [, , icon] = await pixels(page, await page.locator("[data-copy=Edit1]").screenshot());
+            const counts = new Map();
+            const colours = [];
+            for (let i = 0; i < icon.length; i += 4) {
+                const colour = [icon[i], icon[i + 1], icon[i + 2]];
+                colours.push(colour);
+                counts.set(colour.join(), (counts.get(colour.join()) ?? 0) + 1);
+            }
+            const background = [...counts].sort((x, y) => y[1] - x[1])[0][0].split(",").map(Number);
+            const best = Math.max(...colours.map((colour) => contrast(colour, background)));
+            assert.ok(best >= 4.5, `${colorScheme}: the icon's best contrast is ${best.toFixed(2)}:1`);
+        });
+    }
+});

@@ -210,6 +210,13 @@ static void check_failures(void) {
     REFUSED("the separator 7", decimal_separator, '7');
 #undef REFUSED
     expect_failure("a null text of one byte", NULL, 1, NULL, NDS_ERROR_BAD_OPTION);
+    /* A length beyond the limit is refused from the length alone: the four
+       bytes of the text are all there is, and reading on would be caught by
+       the sanitizer build. */
+    expect_failure("a length of NDS_MAX_TEXT_LENGTH + 1", "1180", (size_t)NDS_MAX_TEXT_LENGTH + 1,
+                   NULL, NDS_ERROR_BAD_OPTION);
+    expect_failure("a length of SIZE_MAX / 4", "1180", SIZE_MAX / 4, NULL, NDS_ERROR_BAD_OPTION);
+    expect_failure("a length of SIZE_MAX", "1180", SIZE_MAX, NULL, NDS_ERROR_BAD_OPTION);
     expect_integer("a null result", nds_calculate("1180", 4, NULL, NULL), NDS_ERROR_BAD_OPTION);
 }
 
@@ -276,6 +283,50 @@ static void check_buffers(const char* what, writer write, const char* expected) 
     }
 }
 
+/* The amounts that nds_amount_in_words spells: kopecks from -99 to 99 with
+   the sign of the rubles, or the amount's own sign when the rubles are 0. */
+static void check_spelled_amounts(void) {
+    static const struct {
+        int64_t rubles, kopecks;
+        const char* line; /* NULL: refused */
+    } amounts[] = {
+        {0, 99, "ноль рублей 99 копеек"},
+        {0, -99, "минус ноль рублей 99 копеек"},
+        {0, -25, "минус ноль рублей 25 копеек"},
+        {-5, -25, "минус пять рублей 25 копеек"},
+        {-5, 0, "минус пять рублей 00 копеек"},
+        {0, 100, NULL},
+        {0, 150, NULL},
+        {0, -100, NULL},
+        {5, -25, NULL},
+        {-5, 25, NULL},
+        {0, 4294967297LL, NULL}, /* 1 in its low 32 bits */
+        {1, INT64_MIN, NULL},
+        {INT64_MIN, INT64_MAX, NULL},
+    };
+    unsigned char buffer[NDS_TEXT_SIZE];
+    size_t i;
+    for (i = 0; i < sizeof amounts / sizeof amounts[0]; ++i) {
+        char what[96];
+        size_t length;
+        snprintf(what, sizeof what, "the words of %lld rubles and %lld kopecks",
+                 (long long)amounts[i].rubles, (long long)amounts[i].kopecks);
+        memset(buffer, UNWRITTEN, sizeof buffer);
+        length = nds_amount_in_words(amounts[i].rubles, amounts[i].kopecks, NDS_STYLE_CONTRACT, ',',
+                                     (char*)buffer, sizeof buffer);
+        if (amounts[i].line == NULL) {
+            expect_integer(what, (long long)length, 0);
+            if (buffer[0] != UNWRITTEN) {
+                fail(what, "is refused but writes into the buffer");
+            }
+            continue;
+        }
+        nds_amount_in_words(amounts[i].rubles, amounts[i].kopecks, NDS_STYLE_PLAIN, ',',
+                            (char*)buffer, sizeof buffer);
+        expect_text(what, (const char*)buffer, amounts[i].line);
+    }
+}
+
 static void check_words(void) {
     unsigned char buffer[64];
     check_buffers("the contract line of 1180", contract_1180,
@@ -294,6 +345,7 @@ static void check_words(void) {
     if (buffer[0] != UNWRITTEN) {
         fail("a refused line", "writes into the buffer");
     }
+    check_spelled_amounts();
 }
 
 /* --- The longest line --------------------------------------------------------- */

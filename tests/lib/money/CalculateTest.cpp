@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <random>
@@ -7,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "ExpectThrow.h"
 #include "lib/money/Money.h"
 #include "nds/nds.h"
 
@@ -94,9 +96,10 @@ TEST(calculate, reports_each_failure_with_its_message_and_no_amounts) {
         {"abc", Direction::FromGross, Error::BadFormat, "Неверный формат входных данных!"},
         {"1.180,50", Direction::FromGross, Error::BadFormat, "Неверный формат входных данных!"},
         {"+", Direction::FromNet, Error::BadFormat, "Неверный формат входных данных!"},
-        {"1\xC2\xA0"
+        {"1\u2007180", Direction::FromGross, Error::BadFormat, "Неверный формат входных данных!"},
+        {"1\xC2"
          "180",
-         Direction::FromGross, Error::BadFormat, "Неверный формат входных данных!"},
+         Direction::FromNet, Error::BadFormat, "Неверный формат входных данных!"},
         {"9223372036854775808", Direction::FromGross, Error::InvalidOp,
          "Invalid floating point operation."},
         {"-1e19", Direction::FromNet, Error::InvalidOp, "Invalid floating point operation."},
@@ -117,6 +120,80 @@ TEST(calculate, reports_each_failure_with_its_message_and_no_amounts) {
     EXPECT_EQ(nds::Message(Error::None), "");
     // The same gross amount calculates: only the net direction overflows.
     EXPECT_TRUE(nds::Calculate("8e18", Comma(Direction::FromGross)).ok());
+}
+
+TEST(calculate, reads_amounts_grouped_with_the_spaces_of_documents) {
+    // ru-RU formatting groups with U+00A0 or U+202F, typesetting with U+2009.
+    for (const nds::Rounding rounding : {nds::Rounding::Calculator, nds::Rounding::HalfUp}) {
+        for (const Direction direction : {Direction::FromGross, Direction::FromNet}) {
+            nds::Options options = Comma(direction);
+            options.rounding = rounding;
+            const nds::Result plain = nds::Calculate("1180050,5", options);
+            ASSERT_TRUE(plain.ok());
+            for (const char* text : {"1\u00A0180\u00A0050,50", "1\u202F180\u202F050.50",
+                                     "1\u2009180\u2009050,50", "\u00A0+1 180\u202F050,5\u2009"}) {
+                SCOPED_TRACE(testing::PrintToString(std::string(text)));
+                const nds::Result grouped = nds::Calculate(text, options);
+                ASSERT_TRUE(grouped.ok()) << grouped.message;
+                EXPECT_EQ(grouped.gross.number, plain.gross.number);
+                EXPECT_EQ(grouped.net.number, plain.net.number);
+                EXPECT_EQ(grouped.vat.number, plain.vat.number);
+                nds::MoneyAmount amount;
+                EXPECT_EQ(nds::ReadAmount(text, options, amount), Error::None);
+                EXPECT_EQ(amount, (nds::MoneyAmount{1180050, 50}));
+            }
+        }
+    }
+}
+
+// The figures in front of a contract-style words line.
+std::string ContractFigures(const std::string& words) {
+    return words.substr(0, words.find(" ("));
+}
+
+TEST(calculate, reads_back_the_figures_that_the_contract_style_writes) {
+    struct Case {
+        const char* Text;
+        nds::Rounding Rounding;
+    };
+    // Doubles keep kopecks exactly only to about 10^12 rubles; beyond that
+    // the half-up mode, which is exact.
+    const Case cases[] = {
+        {"0,01", nds::Rounding::Calculator},
+        {"999,99", nds::Rounding::Calculator},
+        {"1180", nds::Rounding::Calculator},
+        {"-1234567,89", nds::Rounding::Calculator},
+        {"987654321012,34", nds::Rounding::Calculator},
+        {"1000000", nds::Rounding::HalfUp},
+        {"-7777777777777,77", nds::Rounding::HalfUp},
+        {"7000000000000000000", nds::Rounding::HalfUp},
+    };
+    for (const Case& c : cases) {
+        for (const Direction direction : {Direction::FromGross, Direction::FromNet}) {
+            SCOPED_TRACE(std::string(c.Text) +
+                         (direction == Direction::FromNet ? " net" : " gross"));
+            nds::Options options = Comma(direction);
+            options.rounding = c.Rounding;
+            options.style = nds::Style::Contract;
+            const nds::Result result = nds::Calculate(c.Text, options);
+            ASSERT_TRUE(result.ok()) << result.message;
+            for (const nds::AmountTexts* texts : {&result.gross, &result.net, &result.vat}) {
+                const std::string figures = ContractFigures(texts->words);
+                SCOPED_TRACE(figures);
+                nds::MoneyAmount amount;
+                ASSERT_EQ(nds::ReadAmount(figures, options, amount), Error::None);
+                EXPECT_EQ(amount, texts->value);
+            }
+            // The entered amount written back gives the same calculation.
+            const std::string entered = ContractFigures(
+                direction == Direction::FromGross ? result.gross.words : result.net.words);
+            const nds::Result again = nds::Calculate(entered, options);
+            ASSERT_TRUE(again.ok()) << again.message;
+            EXPECT_EQ(again.gross.words, result.gross.words);
+            EXPECT_EQ(again.net.words, result.net.words);
+            EXPECT_EQ(again.vat.words, result.vat.words);
+        }
+    }
 }
 
 TEST(calculate, a_reused_result_keeps_nothing_of_the_previous_amount) {
@@ -154,6 +231,65 @@ TEST(calculate, refuses_options_that_no_user_input_could_fix) {
         options.rate = rate;
         EXPECT_TRUE(nds::Calculate("1180", options).ok()) << rate;
     }
+}
+
+// An enum holds any int: Direction(7) is neither direction, though it used
+// to be taken for "from net", Rounding(7) for the calculator's, Style(7) for
+// plain. nds_calculate refuses the same values.
+TEST(calculate, refuses_enum_values_that_name_no_option) {
+    struct Case {
+        const char* Name;
+        void (*Set)(nds::Options&, int);
+    };
+    const Case cases[] = {
+        {"direction", [](nds::Options& o, int v) { o.direction = static_cast<Direction>(v); }},
+        {"rounding", [](nds::Options& o, int v) { o.rounding = static_cast<nds::Rounding>(v); }},
+        {"style", [](nds::Options& o, int v) { o.style = static_cast<nds::Style>(v); }},
+    };
+    for (const Case& c : cases) {
+        for (const int value : {-1, 3, 7}) {
+            SCOPED_TRACE(std::string(c.Name) + " " + std::to_string(value));
+            nds::Options options;
+            c.Set(options, value);
+            nds::Result result;
+            nds::MoneyAmount amount;
+            EXPECT_THROW(nds::Calculate("1180", options), std::invalid_argument);
+            EXPECT_THROW(nds::Calculate("1180", options, result), std::invalid_argument);
+            EXPECT_THROW(nds::ReadAmount("1180", options, amount), std::invalid_argument);
+        }
+        // Every enumerator is taken: 0 ... 2 for rounding and style, 0 ... 1
+        // for direction.
+        for (const int value : {0, 1}) {
+            nds::Options options;
+            c.Set(options, value);
+            EXPECT_TRUE(nds::Calculate("1180", options).ok()) << c.Name << " " << value;
+        }
+    }
+    ExpectThrowWithMessage<std::invalid_argument>(
+        [] {
+            nds::Options options;
+            options.style = static_cast<nds::Style>(7);
+            nds::Calculate("1180", options);
+        },
+        "the style must be one of plain, capital, contract, not the value 7");
+}
+
+// A text longer than the limit is refused from its length alone, before a
+// byte is read: the view's four bytes are all there is, and a read beyond
+// them is caught by the sanitizer build.
+TEST(calculate, refuses_a_text_beyond_the_length_limit_unread) {
+    static const char text[] = "1180";
+    for (const std::size_t length :
+         {nds::MaxTextLength + 1, static_cast<std::size_t>(PTRDIFF_MAX)}) {
+        SCOPED_TRACE(length);
+        const std::string_view tooLong(text, length);
+        nds::MoneyAmount amount;
+        EXPECT_THROW(nds::Calculate(tooLong), std::invalid_argument);
+        EXPECT_THROW(nds::ReadAmount(tooLong, {}, amount), std::invalid_argument);
+    }
+    // Spaces do not count against a number, only against the limit.
+    const std::string spaced = "1180" + std::string(1 << 20, ' ');
+    EXPECT_EQ(nds::Calculate(spaced).vat.number, "180.00");
 }
 
 // The whole calculation is the composition of the functions it is built from,

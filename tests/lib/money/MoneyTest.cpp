@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "lib/money/Money.h"
 #include "nds/nds.h"
@@ -85,14 +86,76 @@ TEST(amount_text, normalisation_replaces_separators_and_drops_only_spaces) {
     // Both separators become the decimal separator, and then two of them fail.
     EXPECT_EQ(ParseAmountText("1.180,50", normalised, ',', value), Error::BadFormat);
     EXPECT_EQ(normalised, "1,180,50");
-    // A no-break space is not a space.
-    EXPECT_EQ(ParseAmountText("1\xC2\xA0"
-                              "180",
-                              normalised, ',', value),
-              Error::BadFormat);
-    EXPECT_EQ(normalised,
-              "1\xC2\xA0"
-              "180");
+}
+
+TEST(amount_text, normalisation_drops_the_spaces_that_group_digits_in_documents) {
+    // The no-break, narrow no-break and thin spaces go as the space does;
+    // any other byte above ASCII stays and fails the text, a broken or cut
+    // sequence of those spaces included.
+    const struct {
+        std::string_view Text;
+        std::string_view Normalised;
+        Error Expected;
+        double Value = 0;
+    } cases[] = {
+        {"1\u00A0180,50", "1180,50", Error::None, 1180.5},
+        {"1\u202F180,50", "1180,50", Error::None, 1180.5},
+        {"1\u2009180,50", "1180,50", Error::None, 1180.5},
+        {"\u00A0\u202F1\u2009000\u00A0000.5 \u00A0", "1000000,5", Error::None, 1000000.5},
+        {"-\u00A01180", "-1180", Error::None, -1180},
+        {"\u00A0\u2009\u202F", "", Error::Empty},
+        {"1\u2007180", "1\u2007180", Error::BadFormat},  // the figure space
+        {"1\u2008180", "1\u2008180", Error::BadFormat},  // the punctuation space
+        {"1\u3000180", "1\u3000180", Error::BadFormat},  // the ideographic space
+        {"1\t180", "1\t180", Error::BadFormat},
+        {"1\xC2"
+         "180",
+         "1\xC2"
+         "180",
+         Error::BadFormat},
+        {"1180\xC2", "1180\xC2", Error::BadFormat},
+        {"1\xA0"
+         "180",
+         "1\xA0"
+         "180",
+         Error::BadFormat},
+        {"1\xC2\xC2\xA0"
+         "180",
+         "1\xC2"
+         "180",
+         Error::BadFormat},
+        {"1\xE2\x80"
+         "180",
+         "1\xE2\x80"
+         "180",
+         Error::BadFormat},
+        {"1180\xE2\x80", "1180\xE2\x80", Error::BadFormat},
+        {"1\xE2\xAF"
+         "180",
+         "1\xE2\xAF"
+         "180",
+         Error::BadFormat},
+        {"1\x80\xAF"
+         "180",
+         "1\x80\xAF"
+         "180",
+         Error::BadFormat},
+        // What remains of a sequence is not looked at again: E2 80 before a
+        // dropped C2 A0 and AF after it are no space of their own.
+        {"1\xE2\x80\xC2\xA0\xAF"
+         "180",
+         "1\xE2\x80\xAF"
+         "180",
+         Error::BadFormat},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.Text)));
+        std::string normalised = "stale";
+        double value = 0;
+        EXPECT_EQ(ParseAmountText(c.Text, normalised, ',', value), c.Expected);
+        EXPECT_EQ(normalised, c.Normalised);
+        EXPECT_EQ(value, c.Value);
+    }
 }
 
 TEST(amount_text, empty_text_fails_with_an_empty_normalised_text) {

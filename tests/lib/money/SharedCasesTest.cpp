@@ -38,7 +38,7 @@ TEST(shared_cases, the_library_gives_the_texts_of_the_table) {
     std::ifstream file(NDS_SHARED_CASES);
     ASSERT_TRUE(file) << NDS_SHARED_CASES;
     const nlohmann::json table = nlohmann::json::parse(file);
-    ASSERT_EQ(table.at("cases").size(), 10u);
+    ASSERT_EQ(table.at("cases").size(), 14u);
     for (const nlohmann::json& c : table.at("cases")) {
         SCOPED_TRACE(c.at("name").get<std::string>());
         const nds::Result result = nds::Calculate(c.at("input").get<std::string>(), OptionsOf(c));

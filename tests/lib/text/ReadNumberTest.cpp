@@ -342,6 +342,37 @@ TEST(read_number, a_mebibyte_of_digits_is_read_to_the_nearest_value) {
     ExpectRefused({"1" + std::string(Mebibyte, '0') + ",", std::string(Mebibyte, '1')});
 }
 
+// The runs of digits and of zeros are measured eight bytes at a time: each
+// length around a multiple of eight, and the bytes next to the digits (":"
+// and "/" border them in ASCII, B5 has a digit's low nibble) inside a word.
+TEST(read_number, runs_of_digits_and_zeros_end_where_they_end) {
+    for (std::size_t n = 0; n <= 33; ++n) {
+        SCOPED_TRACE(n);
+        const std::string zeros(n, '0');
+        const std::string fives(n, '5');
+        const std::string shift = std::to_string(n);
+        ExpectAll({
+            {',', zeros + "1", One},
+            {',', "1" + zeros + "e-" + shift, One},
+            {',', "1," + zeros, One},
+            {',', zeros + "," + zeros + "1e" + std::to_string(n + 1), One},
+            {',', "1" + zeros + "," + zeros + "e-" + shift, One},
+        });
+        for (const char* border : {":", "/", "\xB5"}) {
+            for (const std::string& text :
+                 {fives + border + "55555555", "5," + fives + border + "55555555",
+                  zeros + border + "00000000", "0," + zeros + border + "00000000"}) {
+                SCOPED_TRACE(Shown(text));
+                EXPECT_FALSE(Read(text).has_value());
+                nds::detail::NumberParts parts;
+                EXPECT_FALSE(nds::detail::ScanNumber(text, ',', parts));
+            }
+        }
+        EXPECT_EQ(nds::detail::LeadingZeros(zeros + "1" + zeros), n);
+        EXPECT_EQ(nds::detail::LeadingZeros(zeros), n);
+    }
+}
+
 TEST(read_number, nul_byte_is_not_the_end_of_the_text) {
     EXPECT_FALSE(Read(std::string("5\0"
                                   "5",

@@ -587,7 +587,7 @@ TEST(declined_amount, refuses_kopecks_and_options_that_name_nothing) {
             AmountInWords({1, 0}, badCurrency);
         },
         "the currency must be one of RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, TRY, INR, AMD, "
-        "AED");
+        "AED, not the value 13");
     EXPECT_THROW(Calculate("1", badCurrency), std::invalid_argument);
     Options badCase = options;
     badCase.grammaticalCase = static_cast<Case>(6);

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 
+#include "ExpectThrow.h"
 #include "lib/money/Money.h"
 #include "lib/words/Words.h"
 #include "nds/nds.h"
@@ -177,6 +179,55 @@ TEST(amount_in_words, the_three_styles_of_documents) {
               "1\u00A0180.00 (Одна тысяча сто восемьдесят) рублей 00 копеек");
     EXPECT_EQ(AmountInWords({1180, 0}, Style::Capital, '.'),
               AmountInWords({1180, 0}, Style::Capital, ','));
+}
+
+// Kopecks beyond two digits were written as they came («ноль рублей 150
+// копеек»), took their word from their low 32 bits (4294967297 gave
+// «копейка»), and (5, -25) came out as minus five rubles 25. Each is a
+// caller's mistake, refused as nds_amount_in_words refuses it, in every
+// style; the amounts at the edges are spelled.
+TEST(amount_in_words, refuses_kopecks_that_no_amount_has) {
+    const MoneyAmount refused[] = {
+        {0, 100},
+        {0, 150},
+        {0, -100},
+        {5, -25},
+        {-5, 25},
+        {0, 4294967297},
+        {1, std::numeric_limits<std::int64_t>::min()},
+        {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max()},
+    };
+    for (const MoneyAmount& amount : refused) {
+        SCOPED_TRACE(std::to_string(amount.Rubles) + ", " + std::to_string(amount.Kopecks));
+        EXPECT_THROW(AmountInWords(amount), std::invalid_argument);
+        for (const Style style : {Style::Plain, Style::Capital, Style::Contract}) {
+            EXPECT_THROW(AmountInWords(amount, style, ','), std::invalid_argument);
+        }
+    }
+    const MoneyAmount spelled[] = {{0, 99}, {0, -99}, {0, -1}, {-5, 0}, {5, 99}, {-5, -99}};
+    for (const MoneyAmount& amount : spelled) {
+        SCOPED_TRACE(std::to_string(amount.Rubles) + ", " + std::to_string(amount.Kopecks));
+        EXPECT_NO_THROW(AmountInWords(amount, Style::Contract, ','));
+    }
+    ExpectThrowWithMessage<std::invalid_argument>(
+        [] {
+            AmountInWords({0, 150});
+        },
+        "kopecks must lie from -99 to 99, not 150");
+    ExpectThrowWithMessage<std::invalid_argument>(
+        [] {
+            AmountInWords({5, -25});
+        },
+        "kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (5, -25)");
+}
+
+TEST(amount_in_words, refuses_a_style_or_separator_out_of_range) {
+    EXPECT_THROW(AmountInWords({1, 0}, static_cast<Style>(7), ','), std::invalid_argument);
+    EXPECT_THROW(AmountInWords({1, 0}, static_cast<Style>(-1), ','), std::invalid_argument);
+    for (const char separator : {'5', 'e', '-', ' ', '\0'}) {
+        EXPECT_THROW(AmountInWords({1, 0}, Style::Contract, separator), std::invalid_argument)
+            << static_cast<int>(separator);
+    }
 }
 
 TEST(amount_in_words, capital_changes_exactly_the_first_letter) {

@@ -1,3 +1,6 @@
+// nds-calc/init: the functions of nds-calc, usable once the promise of
+// init() has settled; before that each throws an Error. ESM only, with no
+// top-level await: for module workers and service workers.
 /** Why a text is no amount. */
 export type Kind = "empty" | "bad_format" | "invalid_op" | "overflow";
 /** Which amount the text is: the gross amount (with VAT) or the net one. */
@@ -52,8 +55,14 @@ export class AmountError extends Error {
     constructor(message: string, kind: Kind);
 }
 
-/** The version of the library, "1.0.2.1". */
-export const version: string;
+/**
+ * Compiles and instantiates the embedded WebAssembly module, once; every call
+ * returns the same promise.
+ */
+export function init(): Promise<void>;
+
+/** The version of the library, "1.0.2.1"; undefined until init() has settled. */
+export let version: string | undefined;
 
 /**
  * The gross amount, the net amount and the VAT of an amount: a text as typed
