@@ -80,6 +80,39 @@ void BM_AmountInWords(benchmark::State& state) {
 }
 BENCHMARK(BM_AmountInWords);
 
+// The words line through the options, with the default ones: the
+// calculator's line, as BM_AmountInWords writes it, after the options'
+// checks.
+void BM_AmountLineDefault(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    const Options options;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string line = AmountInWords(amounts.Values[i], options);
+        benchmark::DoNotOptimize(line.data());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_AmountLineDefault);
+
+// A declined line of another currency with its kopecks in words too, the
+// most words a line can have: "ста двадцати пяти тысяч восьмисот одного
+// доллара США пятидесяти центов".
+void BM_AmountLineGenitiveUsdWords(benchmark::State& state) {
+    const Amounts& amounts = TheAmounts();
+    Options options;
+    options.currency = Currency::USD;
+    options.grammaticalCase = GrammaticalCase::Genitive;
+    options.fraction = Fraction::Words;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        std::string line = AmountInWords(amounts.Values[i], options);
+        benchmark::DoNotOptimize(line.data());
+        i = (i + 1) & AmountMask;
+    }
+}
+BENCHMARK(BM_AmountLineGenitiveUsdWords);
+
 // ICU spells the rubles alone, without the currency words and kopecks that
 // AmountInWords adds, and into its native UTF-16 with no conversion to UTF-8:
 // the comparison favours ICU.
@@ -245,6 +278,17 @@ void Summary(std::FILE* out, const RecordingReporter& times) {
     if (icu > 0 && amountWords > 0) {
         PrintGoal(out, "AmountInWords, times faster than ICU", icu / amountWords, "x", ">= 20x",
                   icu / amountWords >= 20);
+    }
+    const double lineDefault = times.Nanoseconds("BM_AmountLineDefault");
+    const double lineDeclined = times.Nanoseconds("BM_AmountLineGenitiveUsdWords");
+    if (lineDefault > 0 && lineDeclined > 0) {
+        PrintGoal(out, "genitive USD line, words, over the default", lineDeclined / lineDefault,
+                  "x", "<= 1.5x", lineDeclined / lineDefault <= 1.5);
+    }
+    // The options' checks on the way to the calculator's own line.
+    if (lineDefault > 0 && amountWords > 0) {
+        std::fprintf(out, "  %-44s %8.2f x\n", "default line by the options, over today's",
+                     lineDefault / amountWords);
     }
     if (icu > 0 && numberWords > 0) {
         std::fprintf(out, "  %-44s %8.2f x\n", "NumberInWords, times faster than ICU",

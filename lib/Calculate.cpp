@@ -6,6 +6,7 @@
 #include "lib/Calculation.h"
 #include "lib/money/HalfUp.h"
 #include "lib/money/Money.h"
+#include "lib/words/Grammar.h"
 #include "lib/words/Words.h"
 #include "nds/nds.h"
 
@@ -13,7 +14,8 @@ namespace nds {
 
 namespace {
 
-void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator, Style style) {
+void SetTexts(AmountTexts& texts, const MoneyAmount& amount, const Options& options) {
+    const char separator = options.decimalSeparator;
     // Appended into the caller's strings, which keep their capacity when a
     // result is reused.
     texts.value = amount;
@@ -21,7 +23,13 @@ void SetTexts(AmountTexts& texts, const MoneyAmount& amount, char separator, Sty
     detail::AppendFormattedAmount(texts.number, amount, separator);
     texts.words.clear();
     texts.words.reserve(160);  // the longest lines, at 2^63, are about 300 bytes
-    detail::AppendAmountInWords(texts.words, amount, style, separator);
+    // The calculator's own line keeps its own code; the amounts of a
+    // calculation always pass the kopecks' check of the declined one.
+    if (detail::HasDefaultWords(options)) {
+        detail::AppendAmountInWords(texts.words, amount, options.style, separator);
+    } else {
+        detail::AppendDeclinedAmount(texts.words, amount, options);
+    }
 }
 
 void Fail(Result& result, Error error) {
@@ -80,6 +88,7 @@ void detail::CheckOptions(const Options& options) {
         RefuseValue("rounding", RoundingWords(), static_cast<int>(options.rounding));
     }
     CheckStyle(options.style);
+    CheckWordsOptions(options);
 }
 
 void detail::RefuseValue(std::string_view option, std::string_view words, int value) {
@@ -195,9 +204,9 @@ void Calculate(std::string_view text, const Options& options, Result& result) {
     }
     result.error = Error::None;
     result.message.clear();
-    SetTexts(result.gross, amounts.gross, separator, options.style);
-    SetTexts(result.net, amounts.net, separator, options.style);
-    SetTexts(result.vat, amounts.vat, separator, options.style);
+    SetTexts(result.gross, amounts.gross, options);
+    SetTexts(result.net, amounts.net, options);
+    SetTexts(result.vat, amounts.vat, options);
 }
 
 Result Calculate(std::string_view text, const Options& options) {

@@ -36,6 +36,45 @@ constexpr std::array<Word<Style>, 3> Styles{{
     {"contract"sv, Style::Contract},
 }};
 
+constexpr std::array<Word<Currency>, 13> Currencies{{
+    {"RUB"sv, Currency::RUB},
+    {"USD"sv, Currency::USD},
+    {"EUR"sv, Currency::EUR},
+    {"CNY"sv, Currency::CNY},
+    {"BYN"sv, Currency::BYN},
+    {"KZT"sv, Currency::KZT},
+    {"UAH"sv, Currency::UAH},
+    {"GBP"sv, Currency::GBP},
+    {"CHF"sv, Currency::CHF},
+    {"TRY"sv, Currency::TRY},
+    {"INR"sv, Currency::INR},
+    {"AMD"sv, Currency::AMD},
+    {"AED"sv, Currency::AED},
+}};
+
+constexpr std::array<Word<GrammaticalCase>, 6> Cases{{
+    {"nominative"sv, GrammaticalCase::Nominative},
+    {"genitive"sv, GrammaticalCase::Genitive},
+    {"dative"sv, GrammaticalCase::Dative},
+    {"accusative"sv, GrammaticalCase::Accusative},
+    {"instrumental"sv, GrammaticalCase::Instrumental},
+    {"prepositional"sv, GrammaticalCase::Prepositional},
+}};
+
+constexpr std::array<Word<GrammaticalCase>, 6> RussianCases{{
+    {"именительный"sv, GrammaticalCase::Nominative},
+    {"родительный"sv, GrammaticalCase::Genitive},
+    {"дательный"sv, GrammaticalCase::Dative},
+    {"винительный"sv, GrammaticalCase::Accusative},
+    {"творительный"sv, GrammaticalCase::Instrumental},
+    {"предложный"sv, GrammaticalCase::Prepositional},
+}};
+
+constexpr std::array<Word<Fraction>, 2> Fractions{{
+    {"digits"sv, Fraction::Digits},
+    {"words"sv, Fraction::Words},
+}};
+
 template <typename Enum, std::size_t N>
 std::optional<Enum> Parse(const std::array<Word<Enum>, N>& words, std::string_view text) {
     for (const Word<Enum>& word : words) {
@@ -83,6 +122,67 @@ constexpr FixedText<Size> ListOf(const std::array<Word<Enum>, N>& words) {
 constexpr auto DirectionList = ListOf<32>(Directions);
 constexpr auto RoundingList = ListOf<32>(Roundings);
 constexpr auto StyleList = ListOf<32>(Styles);
+constexpr auto CurrencyList = ListOf<64>(Currencies);
+constexpr auto CaseList = ListOf<80>(Cases);
+constexpr auto FractionList = ListOf<16>(Fractions);
+
+// The longest word that a typed option can be: the longest Russian case
+// (24 bytes) with room to spare. Anything longer is no option word, and
+// is refused before it is folded.
+constexpr std::size_t FoldCapacity = 32;
+
+// The text without the spaces around it, its ASCII and Cyrillic capitals
+// lowered (А ... Я and Ё, two bytes each in UTF-8), into folded; false when
+// it is longer than any option word. Other bytes are kept as they are, so a
+// malformed UTF-8 text simply matches nothing.
+bool Fold(std::string_view text, std::array<char, FoldCapacity>& folded, std::size_t& size) {
+    constexpr std::string_view Spaces = " \t\n\r\f\v"sv;
+    const std::size_t first = text.find_first_not_of(Spaces);
+    if (first == std::string_view::npos) {
+        size = 0;
+        return true;
+    }
+    text = text.substr(first, text.find_last_not_of(Spaces) - first + 1);
+    if (text.size() > FoldCapacity) {
+        return false;
+    }
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 'A' && byte <= 'Z') {
+            byte = static_cast<unsigned char>(byte + ('a' - 'A'));
+        } else if (byte == 0xD0 && i + 1 < text.size()) {
+            const auto trail = static_cast<unsigned char>(text[i + 1]);
+            if (trail >= 0x90 && trail <= 0x9F) {  // А ... П -> а ... п
+                folded[i] = static_cast<char>(0xD0);
+                folded[++i] = static_cast<char>(trail + 0x20);
+                continue;
+            }
+            if (trail >= 0xA0 && trail <= 0xAF) {  // Р ... Я -> р ... я
+                folded[i] = static_cast<char>(0xD1);
+                folded[++i] = static_cast<char>(trail - 0x20);
+                continue;
+            }
+            if (trail == 0x81) {  // Ё -> ё
+                folded[i] = static_cast<char>(0xD1);
+                folded[++i] = static_cast<char>(0x91);
+                continue;
+            }
+        }
+        folded[i] = static_cast<char>(byte);
+    }
+    size = text.size();
+    return true;
+}
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> ParseFolded(const std::array<Word<Enum>, N>& words, std::string_view text) {
+    std::array<char, FoldCapacity> folded{};
+    std::size_t size = 0;
+    if (!Fold(text, folded, size)) {
+        return std::nullopt;
+    }
+    return Parse(words, std::string_view(folded.data(), size));
+}
 
 }  // namespace
 
@@ -120,6 +220,66 @@ std::string_view RoundingWords() {
 
 std::string_view StyleWords() {
     return StyleList.View();
+}
+
+std::optional<Currency> ParseCurrency(std::string_view word) {
+    std::array<char, FoldCapacity> folded{};
+    std::size_t size = 0;
+    if (!Fold(word, folded, size) || size != 3) {
+        return std::nullopt;
+    }
+    // The codes are upper case, the folded text lower.
+    for (std::size_t i = 0; i < size; ++i) {
+        if (folded[i] >= 'a' && folded[i] <= 'z') {
+            folded[i] = static_cast<char>(folded[i] - ('a' - 'A'));
+        }
+    }
+    const std::string_view code(folded.data(), size);
+    // The code of the ruble before the redenomination of 1998, which
+    // accounting programs still write.
+    if (code == "RUR"sv) {
+        return Currency::RUB;
+    }
+    return Parse(Currencies, code);
+}
+
+std::optional<GrammaticalCase> ParseCase(std::string_view word) {
+    if (const auto english = ParseFolded(Cases, word)) {
+        return english;
+    }
+    return ParseFolded(RussianCases, word);
+}
+
+std::optional<Fraction> ParseFraction(std::string_view word) {
+    return ParseFolded(Fractions, word);
+}
+
+std::string_view CurrencyName(Currency currency) {
+    return Name(Currencies, currency);
+}
+
+std::string_view CaseName(GrammaticalCase grammaticalCase) {
+    return Name(Cases, grammaticalCase);
+}
+
+std::string_view CaseRussianName(GrammaticalCase grammaticalCase) {
+    return Name(RussianCases, grammaticalCase);
+}
+
+std::string_view FractionName(Fraction fraction) {
+    return Name(Fractions, fraction);
+}
+
+std::string_view CurrencyWords() {
+    return CurrencyList.View();
+}
+
+std::string_view CaseWords() {
+    return CaseList.View();
+}
+
+std::string_view FractionWords() {
+    return FractionList.View();
 }
 
 bool IsValidDecimalSeparator(char separator) {

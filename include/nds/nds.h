@@ -88,12 +88,41 @@ enum class Rounding {
     HalfUp,
 };
 
+// The currency of the amounts, by its ISO 4217 code; each has a minor unit
+// of 1/100 (копейка, цент, ...).
+enum class Currency { RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, TRY, INR, AMD, AED };
+
+// The grammatical case that the words are put in, every word of the line
+// declining: "ста двадцати пяти тысяч восьмисот одного рубля 50 копеек" is
+// the genitive. The accusative is that of an inanimate noun ("одну тысячу",
+// "два рубля").
+enum class GrammaticalCase {
+    Nominative,
+    Genitive,
+    Dative,
+    Accusative,
+    Instrumental,
+    Prepositional
+};
+
+// The gender of the thing that a number counts: it decides "один", "одна" or
+// "одно" and "два" or "две".
+enum class Gender { Masculine, Feminine, Neuter };
+
+// How the minor unit is written: "05 копеек" or "пять копеек".
+enum class Fraction { Digits, Words };
+
 struct Options {
     Direction direction = Direction::FromGross;
     int rate = StandardVatRate;   // whole percent, 0 to 100
     char decimalSeparator = '.';  // read and written; see IsValidDecimalSeparator
     Rounding rounding = Rounding::Auto;
     Style style = Style::Plain;  // of the three words lines
+    // The words lines' currency, case and kopecks, of Calculate's three
+    // lines as of AmountInWords's; the defaults give the calculator's lines.
+    Currency currency = Currency::RUB;
+    GrammaticalCase grammaticalCase = GrammaticalCase::Nominative;
+    Fraction fraction = Fraction::Digits;
 };
 
 // --- The words of the options -------------------------------------------------
@@ -118,6 +147,32 @@ NDS_API std::string_view StyleName(Style style);
 NDS_API std::string_view DirectionWords();
 NDS_API std::string_view RoundingWords();
 NDS_API std::string_view StyleWords();
+
+// The words of the currency, the case and the fraction:
+//   currency   RUB | USD | EUR | CNY | BYN | KZT | UAH | GBP | CHF | TRY | INR |
+//              AMD | AED  (and RUR, the code of the ruble before 1998, for RUB)
+//   case       nominative | genitive | dative | accusative | instrumental |
+//              prepositional, or in Russian именительный | родительный |
+//              дательный | винительный | творительный | предложный
+//   fraction   digits | words
+// Unlike the words above, these are matched ignoring case (of ASCII and of
+// Cyrillic letters) and the spaces around them, since people type them: "usd",
+// " Родительный ". Each Name function gives the first word (the code, the
+// English case); CaseRussianName the Russian one.
+
+NDS_API std::optional<Currency> ParseCurrency(std::string_view word);
+NDS_API std::optional<GrammaticalCase> ParseCase(std::string_view word);
+NDS_API std::optional<Fraction> ParseFraction(std::string_view word);
+NDS_API std::string_view CurrencyName(Currency currency);
+NDS_API std::string_view CaseName(GrammaticalCase grammaticalCase);
+NDS_API std::string_view CaseRussianName(GrammaticalCase grammaticalCase);
+NDS_API std::string_view FractionName(Fraction fraction);
+
+// The allowed words, separated by ", ", for the messages that refuse another:
+// the thirteen codes (without RUR), the English cases, the fractions.
+NDS_API std::string_view CurrencyWords();
+NDS_API std::string_view CaseWords();
+NDS_API std::string_view FractionWords();
 
 // True for a whole percent from 0 to 100, the rates the calculation takes.
 NDS_API bool IsValidRate(int rate);
@@ -207,6 +262,24 @@ NDS_API std::string AmountInWords(const MoneyAmount& amount);
 // The amount as above; a style that is none of Style's enumerators, or a
 // separator that IsValidDecimalSeparator refuses, is std::invalid_argument.
 NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char decimalSeparator);
+
+// Returns the words line of an amount by the options' style, decimal
+// separator, currency, case and fraction: "ста двадцати пяти тысяч восьмисот
+// одного рубля 50 копеек" in the genitive, "1 180,00 (Одной тысячи ста
+// восьмидесяти) долларов США 00 центов" in the contract style. With the
+// default words options the line is AmountInWords(amount, style, separator).
+// Kopecks outside -99 ... 99, kopecks whose sign differs from that of the
+// rubles, an option value that names nothing and, in the contract style, a
+// separator that IsValidDecimalSeparator refuses are std::invalid_argument.
+NDS_API std::string AmountInWords(const MoneyAmount& amount, const Options& options);
+
+// Returns the cardinal words of value in a case and the gender of what it
+// counts, the words of the number alone without a space at either end: the
+// "десяти" of "10 (десяти) дней", "двадцати одной" for 21 in the genitive
+// feminine. A negative value is "минус " and the words of its magnitude;
+// defined for every signed 64-bit value.
+NDS_API std::string NumberInWords(std::int64_t value, GrammaticalCase grammaticalCase,
+                                  Gender gender);
 
 // The decimal separator is an argument of every function that reads or
 // writes an amount; the library keeps no process-wide copy. A program reads

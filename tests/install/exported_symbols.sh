@@ -29,14 +29,14 @@ for symbol in "${symbols[@]}"; do
     esac
 done
 
-# One version node per SONAME: a program built against libnds.so.2 binds
-# every name at NDS_2, and a node left behind from another SONAME would let
-# it bind to that one instead.
+# The nodes of this SONAME only: NDS_2 and the additions after it, so that a
+# program built against libnds.so.2 binds every name at one of them, and a
+# node left behind from another SONAME cannot catch a name.
 while read -r _ _ versioned; do
     case "$versioned" in
-        *@@NDS_2) ;;
+        *@@NDS_2 | *@@NDS_2.1) ;;
         *)
-            echo "FAIL: exported at another version than NDS_2: $versioned" >&2
+            echo "FAIL: exported at another version than NDS_2 or NDS_2.1: $versioned" >&2
             failures=$((failures + 1))
             ;;
     esac
@@ -63,6 +63,21 @@ for name in \
     _ZN3nds10ReadAmountESt17basic_string_viewIcSt11char_traitsIcEERKNS_7OptionsERNS_11MoneyAmountE; do
     printf '%s\n' "${mangled[@]}" | grep -qx "$name" || {
         echo "FAIL: does not export $name" >&2
+        failures=$((failures + 1))
+    }
+done
+
+# An addition at NDS_2.1 by the exact name in the map: a name mistyped there
+# would leave the function at NDS_2, where an older library would seem to
+# have it.
+demangled=$(nm -D --defined-only "$library" | awk '$2 != "A" { print $3 }' | c++filt)
+for added in "nds::AmountInWords[abi:cxx11](nds::MoneyAmount const&, nds::Options const&)" \
+    "nds::NumberInWords[abi:cxx11](long, nds::GrammaticalCase, nds::Gender)" \
+    "nds::ParseCurrency(" "nds::ParseCase(" "nds::ParseFraction(" "nds::CurrencyName(" \
+    "nds::CaseName(" "nds::CaseRussianName(" "nds::FractionName(" "nds::CurrencyWords(" \
+    "nds::CaseWords(" "nds::FractionWords("; do
+    printf '%s\n' "$demangled" | grep -F "$added" | grep -qF "@@NDS_2.1" || {
+        echo "FAIL: does not export $added at NDS_2.1" >&2
         failures=$((failures + 1))
     }
 done
