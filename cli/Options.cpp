@@ -128,7 +128,8 @@ std::string HelpFooter() {
     return R"(Amounts:
   With no AMOUNT, one amount is read from each line of standard input (a
   trailing carriage return is dropped, and so is a UTF-8 byte order mark at
-  the very start of the input) and each result is written as soon as it is
+  the very start of the input; an input that starts with a UTF-16 byte order
+  mark is read as UTF-16) and each result is written as soon as it is
   calculated. In an amount both "." and "," stand for the decimal separator
   and spaces are ignored.
   An argument that begins with "-" is an amount when a digit, ".", "," or
@@ -169,8 +170,10 @@ Output:
         amount as {"amount", "words"}; or {"input", "error"}. Bytes of the
         input that are not valid UTF-8 are replaced by U+FFFD.
   In tsv and json a failed amount is a row on standard output, like any other.
-  A row is written whole or not at all. The output is UTF-8 whatever the
-  locale's character set.
+  A row is written whole or not at all: when the output fails half way
+  through one (a full disk), a regular file is cut back to the end of the
+  last whole row; a pipe or a terminal keeps the part already written. The
+  output is UTF-8 whatever the locale's character set.
 
 Exit status:
   0  every amount was calculated
