@@ -15,6 +15,7 @@
 #include "cli/Formats.h"
 #include "cli/LineReader.h"
 #include "cli/NdsCli.h"
+#include "lib/money/Money.h"
 
 namespace nds::cli {
 
@@ -192,9 +193,12 @@ Exit status:
 // spaces. Nothing else can follow a "-" in an amount, and no option begins
 // with any of these.
 bool LooksLikeNegativeAmount(std::string_view argument, char separator) {
+    // The spaces that the amount's reading drops, the no-break ones of
+    // pasted figures too ("-\u00A05"), may stand between the sign and the
+    // number.
     std::size_t next = 1;
-    while (next < argument.size() && argument[next] == ' ') {
-        ++next;
+    while (const std::size_t space = nds::detail::SpaceLength(argument.substr(next))) {
+        next += space;
     }
     if (next == argument.size()) {
         return argument.size() == 1;  // "-" alone: no option, an amount that fails

@@ -50,6 +50,13 @@ std::size_t GroupingSpaceLength(const char* p, const char* end) {
 
 }  // namespace
 
+std::size_t SpaceLength(std::string_view text) {
+    if (text.empty()) {
+        return 0;
+    }
+    return text.front() == ' ' ? 1 : GroupingSpaceLength(text.data(), text.data() + text.size());
+}
+
 std::size_t NormaliseAmountText(std::string_view text, char separator, char* normalised) {
     // Both "." and "," become the separator and spaces go, the three
     // grouping spaces of GroupingSpaceLength with them; other blanks (a tab,

@@ -35,6 +35,11 @@ constexpr std::uint64_t Magnitude(std::int64_t value) {
 // U+2009.
 void NormaliseAmountText(std::string_view text, char separator, std::string& normalised);
 
+// Returns the length of the space at the start of text that
+// NormaliseAmountText removes: 1 for ' ', 2 or 3 for the grouping spaces of
+// UTF-8, 0 for anything else.
+std::size_t SpaceLength(std::string_view text);
+
 // The same into normalised, text.size() bytes of the caller's; returns the
 // normalised length.
 std::size_t NormaliseAmountText(std::string_view text, char separator, char* normalised);

@@ -79,6 +79,21 @@ TEST(Options, each_value_lands_in_its_field) {
          ';',
          OutputFormat::Tsv,
          {"-.5", "-,5", "1", "-1e3", "- 2", "-"}},
+        // The no-break spaces of pasted figures count as spaces there too.
+        {{"-\xC2\xA0"
+          "5",
+          "- \xE2\x80\xAF"
+          "1\xE2\x80\x89"
+          "180"},
+         Direction::FromGross,
+         18,
+         ';',
+         OutputFormat::Text,
+         {"-\xC2\xA0"
+          "5",
+          "- \xE2\x80\xAF"
+          "1\xE2\x80\x89"
+          "180"}},
         // The decimal separator in effect counts as well, the locale's...
         {{"-;5"}, Direction::FromGross, 18, ';', OutputFormat::Text, {"-;5"}},
         // ...or the option's, wherever the option stands.
