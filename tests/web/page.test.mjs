@@ -540,7 +540,13 @@ for (const origin of ["file", "http"]) {
                 ]);
                 await popup.waitForSelector("body[data-ready]");
                 const closed = popup.waitForEvent("close", { timeout: 5000 });
-                await popup.click("#Button2");
+                // The click's own last steps may find the page already gone
+                // (seen on two busy cores): that failure is the success.
+                await popup.click("#Button2").catch((error) => {
+                    if (!popup.isClosed()) {
+                        throw error;
+                    }
+                });
                 await closed;
                 assert.ok(popup.isClosed());
             });
