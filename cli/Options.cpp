@@ -152,8 +152,17 @@ Words:
   plain     одна тысяча сто восемьдесят рублей 00 копеек
   capital   Одна тысяча сто восемьдесят рублей 00 копеек
   contract  1 180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек
-  The style changes the three words fields in every format; the TSV header
-  and the JSON keys stay.
+  --currency CODE   )" +
+           std::string(nds::CurrencyWords()) + R"(
+                    (RUR for RUB): «одна тысяча сто восемьдесят долларов США 00
+                    центов»
+  --case CASE       nominative, genitive, dative, accusative, instrumental,
+                    prepositional, or in Russian (родительный ...): «одной
+                    тысячи ста восьмидесяти рублей 00 копеек» in the genitive
+  --fraction words  «одна тысяча сто восемьдесят рублей ноль копеек»
+  The codes and words are matched ignoring case and the spaces around them.
+  The style, currency, case and fraction change the three words fields in
+  every format; the TSV header and the JSON keys stay.
 
 Output:
   text  For each amount: the amount with VAT, without VAT and the VAT, each
@@ -358,6 +367,18 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, char loca
     app.add_option("--style", options.calculation.style, "Form of the words fields; default plain")
         ->type_name(Alternatives(nds::StyleWords()))
         ->transform(WordOf(&nds::ParseStyle, std::string(nds::StyleWords())));
+    app.add_option("--currency", options.calculation.currency,
+                   "Currency of the words fields, its ISO 4217 code; default RUB")
+        ->type_name("CODE")
+        ->transform(WordOf(&nds::ParseCurrency, std::string(nds::CurrencyWords())));
+    app.add_option("--case", options.calculation.grammaticalCase,
+                   "Grammatical case of the words fields; default nominative")
+        ->type_name("CASE")
+        ->transform(WordOf(&nds::ParseCase, std::string(nds::CaseWords())));
+    app.add_option("--fraction", options.calculation.fraction,
+                   "Kopecks in the words fields as digits (default) or words")
+        ->type_name(Alternatives(nds::FractionWords()))
+        ->transform(WordOf(&nds::ParseFraction, std::string(nds::FractionWords())));
     app.add_option("AMOUNT", options.amounts, "Amounts; with none, read standard input")
         ->type_name("");
     app.set_version_flag("--version", "nds " NDS_VERSION);

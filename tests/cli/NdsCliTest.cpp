@@ -627,6 +627,25 @@ TEST_F(NdsCli, rounding_and_style_options) {
          "1180.00",
          "180.00",
          "1\u00a0180.00 (Одна тысяча сто восемьдесят) рублей 00 копеек"},
+        // The currency, the case and the kopecks in words, in any spelling
+        // of their words; the figures stay.
+        {{"--currency", "usd", "--case", "genitive"},
+         "1180",
+         "1180,00",
+         "180,00",
+         "одной тысячи ста восьмидесяти долларов США 00 центов"},
+        {{"--fraction", "words"}, "6,25", "6,25", "0,95", "шесть рублей двадцать пять копеек"},
+        {{"--currency", "UAH", "--case", " Родительный ", "--fraction", "Words", "--style",
+          "contract"},
+         "21,01",
+         "21,01",
+         "3,20",
+         "21,01 (Двадцати одной) гривны одной копейки"},
+        {{"--case", "instrumental", "--currency", "RUR"},
+         "125801,50",
+         "125801,50",
+         "19190,06",
+         "ста двадцатью пятью тысячами восемьюстами одним рублем 50 копейками"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Options));

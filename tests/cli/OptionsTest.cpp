@@ -144,6 +144,39 @@ TEST(Options, rounding_and_style_land_in_their_fields) {
     }
 }
 
+TEST(Options, currency_case_and_fraction_land_in_their_fields) {
+    struct Case {
+        std::vector<std::string> Args;
+        nds::Currency Currency;
+        nds::GrammaticalCase GrammaticalCase;
+        nds::Fraction Fraction;
+    };
+    using nds::Currency;
+    using nds::Fraction;
+    using nds::GrammaticalCase;
+    const Case cases[] = {
+        {{}, Currency::RUB, GrammaticalCase::Nominative, Fraction::Digits},
+        {{"--currency", "USD"}, Currency::USD, GrammaticalCase::Nominative, Fraction::Digits},
+        {{"--currency= eur "}, Currency::EUR, GrammaticalCase::Nominative, Fraction::Digits},
+        {{"--currency", "RUR"}, Currency::RUB, GrammaticalCase::Nominative, Fraction::Digits},
+        {{"--case", "Dative"}, Currency::RUB, GrammaticalCase::Dative, Fraction::Digits},
+        {{"--case", "предложный"}, Currency::RUB, GrammaticalCase::Prepositional, Fraction::Digits},
+        {{"--case", "ТВОРИТЕЛЬНЫЙ", "--fraction", "words", "--currency", "aed"},
+         Currency::AED,
+         GrammaticalCase::Instrumental,
+         Fraction::Words},
+        {{"--fraction", "digits"}, Currency::RUB, GrammaticalCase::Nominative, Fraction::Digits},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.Args));
+        const Parsed parsed = Parse(c.Args);
+        EXPECT_EQ(parsed.Status, std::nullopt) << parsed.Err;
+        EXPECT_EQ(parsed.Options.calculation.currency, c.Currency);
+        EXPECT_EQ(parsed.Options.calculation.grammaticalCase, c.GrammaticalCase);
+        EXPECT_EQ(parsed.Options.calculation.fraction, c.Fraction);
+    }
+}
+
 TEST(Options, start_afresh_whatever_the_options_held_before) {
     nds::cli::Options options;
     options.calculation.rate = 20;
@@ -193,6 +226,18 @@ TEST(Options, usage_errors_are_written_as_nds_messages) {
          "--rounding: 'Half-up' is not one of: auto, calculator, half-up"},
         {{"--style", "bold"}, "--style: 'bold' is not one of: plain, capital, contract"},
         {{"--style", "plain", "--style=plain"}, "--style is given more than once"},
+        {{"--currency", "XYZ"},
+         "--currency: 'XYZ' is not one of: RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, TRY, "
+         "INR, AMD, AED"},
+        // The enum's number is no way round the codes either.
+        {{"--currency", "1"},
+         "--currency: '1' is not one of: RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, TRY, "
+         "INR, AMD, AED"},
+        {{"--case", "ablative"},
+         "--case: 'ablative' is not one of: nominative, genitive, dative, accusative, "
+         "instrumental, prepositional"},
+        {{"--fraction", "cents"}, "--fraction: 'cents' is not one of: digits, words"},
+        {{"--fraction", "words", "--fraction", "words"}, "--fraction is given more than once"},
         // Not the character code 44, a comma.
         {{"--decimal-separator", "44"}, "--decimal-separator: " + separatorMessage},
         {{"--decimal-separator", "e"}, "--decimal-separator: " + separatorMessage},
