@@ -42,11 +42,26 @@ Options:
   --rounding )" +
            Alternatives(nds::RoundingWords()) + R"(
                               Rounding; default auto: calculator at 18 %, else half-up
+  --currency CODE             Currency of the words lines, its ISO 4217 code; default RUB
+  --case CASE                 Grammatical case of the words lines; default nominative
+  --fraction )" +
+           Alternatives(nds::FractionWords()) +
+           R"(     Kopecks in the words lines as digits (default) or words
   --version                   Display program version information and exit
 
 Rounding:
 )" + std::string(nds::RoundingHelp()) +
            R"(  The caption of the window names any rate other than 18 %: "НДС 22 %".
+
+Words:
+  CODE  )" +
+           std::string(nds::CurrencyWords()) +
+           R"(; RUR is RUB
+  CASE  )" +
+           std::string(nds::CaseWords()) +
+           R"(,
+        or the same in Russian (именительный ... предложный)
+  The codes and words are matched ignoring case and the spaces around them.
 
 The decimal separator is the locale's. Qt's own options (-style,
 -stylesheet, -platform, -display, ...) are accepted too.
@@ -99,7 +114,13 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
     const QCommandLineOption rate(QStringLiteral("rate"), QString(), QStringLiteral("PERCENT"));
     const QCommandLineOption rounding(QStringLiteral("rounding"), QString(),
                                       QString::fromStdString(Alternatives(nds::RoundingWords())));
-    parser.addOptions({help, version, rate, rounding});
+    const QCommandLineOption currency(QStringLiteral("currency"), QString(),
+                                      QStringLiteral("CODE"));
+    const QCommandLineOption grammaticalCase(QStringLiteral("case"), QString(),
+                                             QStringLiteral("CASE"));
+    const QCommandLineOption fraction(QStringLiteral("fraction"), QString(),
+                                      QString::fromStdString(Alternatives(nds::FractionWords())));
+    parser.addOptions({help, version, rate, rounding, currency, grammaticalCase, fraction});
     for (const char* name : ToolkitOptionsWithValue) {
         QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -129,7 +150,8 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
         out.flush();
         return 0;
     }
-    for (const QCommandLineOption* option : {&rate, &rounding}) {
+    for (const QCommandLineOption* option :
+         {&rate, &rounding, &currency, &grammaticalCase, &fraction}) {
         if (parser.values(*option).size() > 1) {
             return UsageError(err, "--" + option->names().constFirst().toStdString() +
                                        " is given more than once");
@@ -152,6 +174,33 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
                                        "' is not one of: " + std::string(nds::RoundingWords()));
         }
         options.Rounding = *value;
+    }
+    // Read as nds reads them, by the library's words and with its lists.
+    const auto readWord = [&](const QCommandLineOption& option, auto parse, std::string_view words,
+                              auto& field) -> std::optional<int> {
+        if (!parser.isSet(option)) {
+            return std::nullopt;
+        }
+        const std::string text = parser.value(option).toStdString();
+        const auto value = parse(text);
+        if (!value) {
+            return UsageError(err, "--" + option.names().constFirst().toStdString() + ": '" + text +
+                                       "' is not one of: " + std::string(words));
+        }
+        field = *value;
+        return std::nullopt;
+    };
+    if (const std::optional<int> status =
+            readWord(currency, &nds::ParseCurrency, nds::CurrencyWords(), options.Currency)) {
+        return status;
+    }
+    if (const std::optional<int> status =
+            readWord(grammaticalCase, &nds::ParseCase, nds::CaseWords(), options.Case)) {
+        return status;
+    }
+    if (const std::optional<int> status =
+            readWord(fraction, &nds::ParseFraction, nds::FractionWords(), options.Fraction)) {
+        return status;
     }
     return std::nullopt;
 }

@@ -9,6 +9,11 @@
 struct TWindowOptions {
     int Rate = nds::StandardVatRate;  // whole percent, 0 to 100
     nds::Rounding Rounding = nds::Rounding::Auto;
+    // The words lines' currency, case and kopecks; the defaults give the
+    // calculator's lines.
+    nds::Currency Currency = nds::Currency::RUB;
+    nds::GrammaticalCase Case = nds::GrammaticalCase::Nominative;
+    nds::Fraction Fraction = nds::Fraction::Digits;
 };
 
 // Reads the command line of nds-calc (argv[0] is the program name) into

@@ -23,4 +23,5 @@ void PrepareCalculatorWindow(const TWindowOptions& options) {
     Application->SetTitle("Подсчет НДС");
     Application->CreateForm(Form1);
     Form1->SetCalculation(options.Rate, options.Rounding);
+    Form1->SetWords(options.Currency, options.Case, options.Fraction);
 }

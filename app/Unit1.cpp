@@ -46,6 +46,13 @@ void TForm1::SetCalculation(int rate, nds::Rounding rounding) {
                                             : "НДС " + std::to_string(rate) + "\u00A0%");
 }
 
+void TForm1::SetWords(nds::Currency currency, nds::GrammaticalCase grammaticalCase,
+                      nds::Fraction fraction) {
+    calculation_.currency = currency;
+    calculation_.grammaticalCase = grammaticalCase;
+    calculation_.fraction = fraction;
+}
+
 void TForm1::KeyFilter(char32_t Key, TCalculation calculation, TObject* Sender) {
     const bool allowed = Key == KeyBackspace || Key == KeyEnter || Key == U',' || Key == U'.' ||
                          (Key >= U'0' && Key <= U'9');

@@ -33,6 +33,11 @@ public:
     // 0 ... 100 is std::invalid_argument.
     void SetCalculation(int rate, nds::Rounding rounding);
     int Rate() const { return calculation_.rate; }
+
+    // The currency, grammatical case and kopecks of the three words lines;
+    // rubles, the nominative and the kopecks as digits unless set.
+    void SetWords(nds::Currency currency, nds::GrammaticalCase grammaticalCase,
+                  nds::Fraction fraction);
     nds::Rounding Rounding() const { return calculation_.rounding; }
 
     // A calculation that Enter starts, run with the edit box as sender.

@@ -13,6 +13,9 @@
 #include "app/CommandLine.h"
 
 Q_DECLARE_METATYPE(nds::Rounding)
+Q_DECLARE_METATYPE(nds::Currency)
+Q_DECLARE_METATYPE(nds::GrammaticalCase)
+Q_DECLARE_METATYPE(nds::Fraction)
 
 class CommandLineTest : public QObject {
     Q_OBJECT
@@ -20,6 +23,8 @@ class CommandLineTest : public QObject {
 private Q_SLOTS:
     void command_line_data();
     void command_line();
+    void words_options_data();
+    void words_options();
 };
 
 void CommandLineTest::command_line_data() {
@@ -112,6 +117,72 @@ void CommandLineTest::command_line() {
     if (status == -1) {
         QCOMPARE(options.Rate, rate);
         QCOMPARE(options.Rounding, rounding);
+    }
+}
+
+// The words options, by the library's words in any case and with spaces
+// around them, as nds reads them.
+void CommandLineTest::words_options_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<nds::Currency>("currency");
+    QTest::addColumn<nds::GrammaticalCase>("grammaticalCase");
+    QTest::addColumn<nds::Fraction>("fraction");
+    QTest::addColumn<QString>("err");  // standard error's first line; empty: the window opens
+
+    using C = nds::Currency;
+    using G = nds::GrammaticalCase;
+    using F = nds::Fraction;
+    const auto row = [](const char* name, const QStringList& arguments, C currency,
+                        G grammaticalCase, F fraction, const char* err = "") {
+        QTest::newRow(name) << arguments << currency << grammaticalCase << fraction
+                            << QString::fromUtf8(err);
+    };
+    row("no options", {}, C::RUB, G::Nominative, F::Digits);
+    row("--currency usd", {"--currency", "usd"}, C::USD, G::Nominative, F::Digits);
+    row("--currency=RUR is the ruble", {"--currency=RUR"}, C::RUB, G::Nominative, F::Digits);
+    row("all three", {"--case", " Genitive ", "--fraction", "words", "--currency", "UAH"}, C::UAH,
+        G::Genitive, F::Words);
+    row("a Russian case", {"--case", "Творительный"}, C::RUB, G::Instrumental, F::Digits);
+    row("Qt's -style is not the words'", {"-style", "fusion", "--case", "dative"}, C::RUB,
+        G::Dative, F::Digits);
+    row("an unknown code", {"--currency", "XYZ"}, C::RUB, G::Nominative, F::Digits,
+        "nds-calc: --currency: 'XYZ' is not one of: RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, "
+        "TRY, INR, AMD, AED");
+    row("an unknown case", {"--case", "ablative"}, C::RUB, G::Nominative, F::Digits,
+        "nds-calc: --case: 'ablative' is not one of: nominative, genitive, dative, accusative, "
+        "instrumental, prepositional");
+    row("an unknown fraction", {"--fraction", "cents"}, C::RUB, G::Nominative, F::Digits,
+        "nds-calc: --fraction: 'cents' is not one of: digits, words");
+    row("--case twice", {"--case", "genitive", "--case", "dative"}, C::RUB, G::Nominative,
+        F::Digits, "nds-calc: --case is given more than once");
+}
+
+void CommandLineTest::words_options() {
+    QFETCH(QStringList, arguments);
+    QFETCH(nds::Currency, currency);
+    QFETCH(nds::GrammaticalCase, grammaticalCase);
+    QFETCH(nds::Fraction, fraction);
+    QFETCH(QString, err);
+
+    std::vector<std::string> strings{"nds-calc"};
+    for (const QString& argument : arguments) {
+        strings.push_back(argument.toStdString());
+    }
+    std::vector<const char*> argv;
+    for (const std::string& string : strings) {
+        argv.push_back(string.c_str());
+    }
+    std::ostringstream output;
+    std::ostringstream errors;
+    TWindowOptions options;
+    const std::optional<int> result =
+        ParseWindowCommandLine(static_cast<int>(argv.size()), argv.data(), output, errors, options);
+    QCOMPARE(QString::fromStdString(errors.str()).section(QLatin1Char('\n'), 0, 0), err);
+    QCOMPARE(result.value_or(-1), err.isEmpty() ? -1 : 2);
+    if (err.isEmpty()) {
+        QCOMPARE(options.Currency, currency);
+        QCOMPARE(options.Case, grammaticalCase);
+        QCOMPARE(options.Fraction, fraction);
     }
 }
 

@@ -94,6 +94,7 @@ private Q_SLOTS:
     void a_line_wider_than_its_box_is_whole_in_its_tooltip();
     void window_at_another_rate_names_it_and_calculates_at_it_data();
     void window_at_another_rate_names_it_and_calculates_at_it();
+    void words_in_another_currency_case_and_fraction();
     void empty_box_opens_the_real_information_dialog();
 
     void key_filter_lets_through_exactly_backspace_enter_separators_and_digits();
@@ -650,6 +651,20 @@ void WindowTest::window_at_another_rate_names_it_and_calculates_at_it() {
     QVERIFY_THROWS_EXCEPTION(std::invalid_argument, form->SetCalculation(-1, nds::Rounding::Auto));
     QCOMPARE(form->Rate(), rate);
     QCOMPARE(form->windowTitle(), caption);
+}
+
+// The words options change the three words lines and nothing else: the
+// figures, the caption and the rate stay.
+void WindowTest::words_in_another_currency_case_and_fraction() {
+    form->SetWords(nds::Currency::USD, nds::GrammaticalCase::Genitive, nds::Fraction::Words);
+    QTest::keyClicks(form->Edit1, "1180,01");
+    QTest::keyClick(form->Edit1, Qt::Key_Return);
+    QCOMPARE(Texts(),
+             (QStringList{"1180,01", "одной тысячи ста восьмидесяти долларов США одного цента",
+                          "180,00", "ста восьмидесяти долларов США ноля центов", "1000,01",
+                          "одной тысячи долларов США одного цента"}));
+    QCOMPARE(form->windowTitle(), QStringLiteral("НДС"));
+    QVERIFY(recorder->Summary().isEmpty());
 }
 
 void WindowTest::empty_box_opens_the_real_information_dialog() {
