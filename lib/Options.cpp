@@ -70,6 +70,12 @@ constexpr std::array<Word<GrammaticalCase>, 6> RussianCases{{
     {"предложный"sv, GrammaticalCase::Prepositional},
 }};
 
+constexpr std::array<Word<Gender>, 3> Genders{{
+    {"masculine"sv, Gender::Masculine},
+    {"feminine"sv, Gender::Feminine},
+    {"neuter"sv, Gender::Neuter},
+}};
+
 constexpr std::array<Word<Fraction>, 2> Fractions{{
     {"digits"sv, Fraction::Digits},
     {"words"sv, Fraction::Words},
@@ -125,6 +131,7 @@ constexpr auto StyleList = ListOf<32>(Styles);
 constexpr auto CurrencyList = ListOf<64>(Currencies);
 constexpr auto CaseList = ListOf<80>(Cases);
 constexpr auto FractionList = ListOf<16>(Fractions);
+constexpr auto GenderList = ListOf<32>(Genders);
 
 // The longest word that a typed option can be: the longest Russian case
 // (24 bytes) with room to spare. Anything longer is no option word, and
@@ -252,6 +259,18 @@ std::optional<GrammaticalCase> ParseCase(std::string_view word) {
 
 std::optional<Fraction> ParseFraction(std::string_view word) {
     return ParseFolded(Fractions, word);
+}
+
+std::optional<Gender> ParseGender(std::string_view word) {
+    return ParseFolded(Genders, word);
+}
+
+std::string_view GenderName(Gender gender) {
+    return Name(Genders, gender);
+}
+
+std::string_view GenderWords() {
+    return GenderList.View();
 }
 
 std::string_view CurrencyName(Currency currency) {

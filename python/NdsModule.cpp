@@ -475,6 +475,36 @@ nds::Style StyleArgument(py::handle value) {
     return WordArgument(value, "style", &nds::ParseStyle, nds::StyleWords());
 }
 
+// The words options, matched as every front end matches them: ignoring
+// case and the spaces around them.
+nds::Currency CurrencyArgument(py::handle value) {
+    if (!value) {
+        return nds::Currency::RUB;
+    }
+    return WordArgument(value, "currency", &nds::ParseCurrency, nds::CurrencyWords());
+}
+
+nds::GrammaticalCase CaseArgument(py::handle value) {
+    if (!value) {
+        return nds::GrammaticalCase::Nominative;
+    }
+    return WordArgument(value, "case", &nds::ParseCase, nds::CaseWords());
+}
+
+nds::Fraction FractionArgument(py::handle value) {
+    if (!value) {
+        return nds::Fraction::Digits;
+    }
+    return WordArgument(value, "fraction", &nds::ParseFraction, nds::FractionWords());
+}
+
+nds::Gender GenderArgument(py::handle value) {
+    if (!value) {
+        return nds::Gender::Masculine;
+    }
+    return WordArgument(value, "gender", &nds::ParseGender, nds::GenderWords());
+}
+
 char SeparatorArgument(py::handle value) {
     if (!value) {
         return ',';
@@ -646,9 +676,9 @@ bool ParseArguments(const Parameters& p, PyObject* const* args, Py_ssize_t nargs
     return true;
 }
 
-PyObject* calculateNames[6];
-PyObject* amountInWordsNames[4];
-PyObject* numberInWordsNames[1];
+PyObject* calculateNames[9];
+PyObject* amountInWordsNames[7];
+PyObject* numberInWordsNames[3];
 
 // Runs a function's body, turning the C++ exceptions of the argument checks
 // into Python's; null with the exception set on failure.
@@ -682,11 +712,11 @@ PyObject* CalculateFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_
     static const Parameters parameters = {
         "calculate",
         calculateNames,
-        6,
+        9,
         1,
         1,
         "; the options are keyword arguments: calculate(amount, direction='net', rate=20)"};
-    PyObject* values[6];
+    PyObject* values[9];
     if (!ParseArguments(parameters, args, nargs, kwnames, values)) {
         return nullptr;
     }
@@ -699,6 +729,9 @@ PyObject* CalculateFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_
         options.rounding = RoundingArgument(values[3]);
         options.style = StyleArgument(values[4]);
         options.decimalSeparator = SeparatorArgument(values[5]);
+        options.currency = CurrencyArgument(values[6]);
+        options.grammaticalCase = CaseArgument(values[7]);
+        options.fraction = FractionArgument(values[8]);
 
         std::string converted;
         std::string_view text;
@@ -723,12 +756,11 @@ PyObject* AmountInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ss
     static const Parameters parameters = {
         "amount_in_words",
         amountInWordsNames,
-        4,
+        7,
         2,
         1,
-        "; style and separator are keyword arguments: amount_in_words(1180, 0, "
-        "style='contract')"};
-    PyObject* values[4];
+        "; the options are keyword arguments: amount_in_words(1180, 0, style='contract')"};
+    PyObject* values[7];
     if (!ParseArguments(parameters, args, nargs, kwnames, values)) {
         return nullptr;
     }
@@ -736,8 +768,12 @@ PyObject* AmountInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ss
         nds::MoneyAmount amount;
         amount.Rubles = Int64Argument(values[0], "rubles");
         amount.Kopecks = values[1] != nullptr ? Int64Argument(values[1], "kopecks") : 0;
-        const nds::Style lineStyle = StyleArgument(values[2]);
-        const char decimalSeparator = SeparatorArgument(values[3]);
+        nds::Options options;
+        options.style = StyleArgument(values[2]);
+        options.decimalSeparator = SeparatorArgument(values[3]);
+        options.currency = CurrencyArgument(values[4]);
+        options.grammaticalCase = CaseArgument(values[5]);
+        options.fraction = FractionArgument(values[6]);
         if (amount.Kopecks < -99 || amount.Kopecks > 99) {
             throw py::value_error("kopecks must lie from -99 to 99, not " +
                                   std::to_string(amount.Kopecks));
@@ -750,24 +786,26 @@ PyObject* AmountInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ss
                 "kopecks must have the sign of the rubles: -5.25 is (-5, -25), not (" +
                 std::to_string(amount.Rubles) + ", " + std::to_string(amount.Kopecks) + ")");
         }
-        return Text(nds::AmountInWords(amount, lineStyle, decimalSeparator));
+        return Text(nds::AmountInWords(amount, options));
     });
 }
 
 PyObject* NumberInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_t nargs,
                                 PyObject* kwnames) {
-    static const Parameters parameters = {"number_in_words", numberInWordsNames, 1, 1, 1, ""};
-    PyObject* values[1];
+    static const Parameters parameters = {
+        "number_in_words",
+        numberInWordsNames,
+        3,
+        1,
+        1,
+        "; case and gender are keyword arguments: number_in_words(10, case='genitive')"};
+    PyObject* values[3];
     if (!ParseArguments(parameters, args, nargs, kwnames, values)) {
         return nullptr;
     }
     return Guarded([&values]() -> PyObject* {
-        std::string words = nds::NumberInWords(Int64Argument(values[0], "n"));
-        // Every word comes with its space, for the library's own joining.
-        if (!words.empty() && words.back() == ' ') {
-            words.pop_back();
-        }
-        return Text(words);
+        const std::int64_t n = Int64Argument(values[0], "n");
+        return Text(nds::NumberInWords(n, CaseArgument(values[1]), GenderArgument(values[2])));
     });
 }
 
@@ -822,7 +860,7 @@ PyCFunction Fast(PyObject* (*function)(PyObject*, PyObject* const*, Py_ssize_t, 
 // inspect and help() read.
 PyMethodDef functionDefs[] = {
     {"calculate", Fast(&CalculateFunction), METH_FASTCALL | METH_KEYWORDS,
-     R"(calculate(amount, *, direction='gross', rate=18, rounding=None, style='plain', separator=',')
+     R"(calculate(amount, *, direction='gross', rate=18, rounding=None, style='plain', separator=',', currency='RUB', case='nominative', fraction='digits')
 --
 
 Calculates the gross amount, the net amount and the VAT of a sale.
@@ -845,12 +883,22 @@ style: the words lines, "plain" ("одна тысяча рублей 00 копе
     ("1 000,00 (Одна тысяча) рублей 00 копеек", a no-break space
     between the groups of digits).
 separator: the decimal separator of the figures, one ASCII character.
+currency: the words lines' currency by its ISO 4217 code, "RUB" (also
+    "RUR"), "USD", "EUR", "CNY", "BYN", "KZT", "UAH", "GBP", "CHF", "TRY",
+    "INR", "AMD" or "AED".
+case: the words lines' grammatical case, every word declining:
+    "nominative", "genitive", "dative", "accusative", "instrumental" or
+    "prepositional", or the same in Russian ("родительный", ...).
+fraction: the kopecks as "digits" ("05 копеек") or "words" ("пять
+    копеек").
+The words of the options are matched ignoring case and the spaces around
+them.
 
 Returns a Result with the attributes gross, net and vat, each an Amount.
 Raises AmountError (a ValueError) for an amount that is no amount, and
 ValueError or TypeError for a bad option.)"},
     {"amount_in_words", Fast(&AmountInWordsFunction), METH_FASTCALL | METH_KEYWORDS,
-     R"(amount_in_words(rubles, kopecks=0, *, style='plain', separator=',')
+     R"(amount_in_words(rubles, kopecks=0, *, style='plain', separator=',', currency='RUB', case='nominative', fraction='digits')
 --
 
 Returns the words line of an amount of rubles and kopecks.
@@ -861,14 +909,22 @@ Returns the words line of an amount of rubles and kopecks.
 kopecks lie from -99 to 99 and carry the sign of the amount: -5,25 is
 amount_in_words(-5, -25), and -0,25 is amount_in_words(0, -25); mixed
 signs raise ValueError. style is "plain", "capital" or "contract", given
-by keyword; the separator shows only in the figures of the contract style.)"},
+by keyword; the separator shows only in the figures of the contract style.
+currency, case and fraction are those of calculate():
+
+    amount_in_words(125801, 50, case="genitive")
+    -> "ста двадцати пяти тысяч восьмисот одного рубля 50 копеек")"},
     {"number_in_words", Fast(&NumberInWordsFunction), METH_FASTCALL | METH_KEYWORDS,
-     R"(number_in_words(n)
+     R"(number_in_words(n, *, case='nominative', gender='masculine')
 --
 
-Returns the Russian cardinal words of an int from -2**63 to 2**63 - 1, in
-the masculine: number_in_words(21000) is "двадцать одна тысяча",
-number_in_words(-2) is "минус два", number_in_words(0) is "ноль".)"},
+Returns the Russian cardinal words of an int from -2**63 to 2**63 - 1, by
+default in the nominative masculine: number_in_words(21000) is "двадцать
+одна тысяча", number_in_words(-2) is "минус два", number_in_words(0) is
+"ноль". case is that of calculate(), gender "masculine", "feminine" or
+"neuter", of what the number counts: number_in_words(10, case="genitive")
+is the "десяти" of "10 (десяти) дней", number_in_words(21, case="genitive",
+gender="feminine") is "двадцати одной".)"},
 };
 
 }  // namespace
@@ -895,9 +951,11 @@ PYBIND11_MODULE(_nds, m) {
     m.add_object("Result",
                  py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(resultType)));
 
-    InternNames(calculateNames, {"amount", "direction", "rate", "rounding", "style", "separator"});
-    InternNames(amountInWordsNames, {"rubles", "kopecks", "style", "separator"});
-    InternNames(numberInWordsNames, {"n"});
+    InternNames(calculateNames, {"amount", "direction", "rate", "rounding", "style", "separator",
+                                 "currency", "case", "fraction"});
+    InternNames(amountInWordsNames,
+                {"rubles", "kopecks", "style", "separator", "currency", "case", "fraction"});
+    InternNames(numberInWordsNames, {"n", "case", "gender"});
     for (PyMethodDef& def : functionDefs) {
         PyObject* function = PyCFunction_NewEx(&def, nullptr, py::str("nds").ptr());
         if (function == nullptr) {

@@ -174,6 +174,12 @@ NDS_API std::string_view CurrencyWords();
 NDS_API std::string_view CaseWords();
 NDS_API std::string_view FractionWords();
 
+// The gender of what NumberInWords counts, for the front ends that name it:
+// masculine | feminine | neuter, matched as the words above.
+NDS_API std::optional<Gender> ParseGender(std::string_view word);
+NDS_API std::string_view GenderName(Gender gender);
+NDS_API std::string_view GenderWords();
+
 // True for a whole percent from 0 to 100, the rates the calculation takes.
 NDS_API bool IsValidRate(int rate);
 

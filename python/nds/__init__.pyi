@@ -15,6 +15,25 @@ _Kind = Literal["empty", "bad_format", "invalid_op", "overflow"]
 _Direction = Literal["gross", "net"]
 _Rounding = Literal["auto", "calculator", "half-up"]
 _Style = Literal["plain", "capital", "contract"]
+_Currency = Literal[
+    "RUB", "RUR", "USD", "EUR", "CNY", "BYN", "KZT", "UAH", "GBP", "CHF", "TRY", "INR", "AMD", "AED"
+]
+_Case = Literal[
+    "nominative",
+    "genitive",
+    "dative",
+    "accusative",
+    "instrumental",
+    "prepositional",
+    "именительный",
+    "родительный",
+    "дательный",
+    "винительный",
+    "творительный",
+    "предложный",
+]
+_Fraction = Literal["digits", "words"]
+_Gender = Literal["masculine", "feminine", "neuter"]
 
 class AmountError(ValueError):
     kind: _Kind
@@ -54,8 +73,18 @@ def calculate(
     rounding: _Rounding | None = None,
     style: _Style = "plain",
     separator: str = ",",
+    currency: _Currency = "RUB",
+    case: _Case = "nominative",
+    fraction: _Fraction = "digits",
 ) -> Result: ...
 def amount_in_words(
-    rubles: int, kopecks: int = 0, *, style: _Style = "plain", separator: str = ","
+    rubles: int,
+    kopecks: int = 0,
+    *,
+    style: _Style = "plain",
+    separator: str = ",",
+    currency: _Currency = "RUB",
+    case: _Case = "nominative",
+    fraction: _Fraction = "digits",
 ) -> str: ...
-def number_in_words(n: int) -> str: ...
+def number_in_words(n: int, *, case: _Case = "nominative", gender: _Gender = "masculine") -> str: ...

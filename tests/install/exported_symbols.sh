@@ -75,7 +75,8 @@ for added in "nds::AmountInWords[abi:cxx11](nds::MoneyAmount const&, nds::Option
     "nds::NumberInWords[abi:cxx11](long, nds::GrammaticalCase, nds::Gender)" \
     "nds::ParseCurrency(" "nds::ParseCase(" "nds::ParseFraction(" "nds::CurrencyName(" \
     "nds::CaseName(" "nds::CaseRussianName(" "nds::FractionName(" "nds::CurrencyWords(" \
-    "nds::CaseWords(" "nds::FractionWords("; do
+    "nds::CaseWords(" "nds::FractionWords(" "nds::ParseGender(" "nds::GenderName(" \
+    "nds::GenderWords("; do
     printf '%s\n' "$demangled" | grep -F "$added" | grep -qF "@@NDS_2.1" || {
         echo "FAIL: does not export $added at NDS_2.1" >&2
         failures=$((failures + 1))

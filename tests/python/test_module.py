@@ -330,6 +330,14 @@ def test_amounts_are_built_only_from_their_fields(args, error):
     (0, -25, {}, "минус ноль рублей 25 копеек"),
     (1000, 0, {"style": "contract", "separator": "."}, "1\xa0000.00 (Одна тысяча) рублей 00 копеек"),
     (-2**63, -99, {}, nds.number_in_words(-2**63) + " рублей 99 копеек"),
+    # The currency, the case and the kopecks in words, matched in any case.
+    (125801, 50, {"case": "genitive"}, "ста двадцати пяти тысяч восьмисот одного рубля 50 копеек"),
+    (1180, 0, {"currency": "usd", "case": " Родительный ", "style": "contract"},
+     "1\xa0180,00 (Одной тысячи ста восьмидесяти) долларов США 00 центов"),
+    (21, 1, {"currency": "UAH", "fraction": "words"}, "двадцать одна гривна одна копейка"),
+    (1180, 5, {"fraction": "Words", "style": "contract"},
+     "1\xa0180,05 (Одна тысяча сто восемьдесят) рублей пять копеек"),
+    (1000000, 0, {"case": "dative", "currency": "RUR"}, "одному миллиону рублей 00 копеек"),
 ])
 def test_amount_in_words(rubles, kopecks, options, words):
     assert nds.amount_in_words(rubles, kopecks, **options) == words
@@ -355,7 +363,7 @@ def test_amount_in_words_refuses(args, options, error):
     # The style by position: the message names it as a keyword.
     (lambda: nds.amount_in_words(1, 0, "plain"),
      "amount_in_words() takes at most 2 positional arguments but 3 were given; "
-     "style and separator are keyword arguments"),
+     "the options are keyword arguments"),
     (lambda: nds.amount_in_words(), "amount_in_words() missing required argument 'rubles'"),
     (lambda: nds.amount_in_words(1, rubles=2), "multiple values for argument 'rubles'"),
     (lambda: nds.amount_in_words(1, Style="plain"), "unexpected keyword argument 'Style'"),
@@ -363,6 +371,9 @@ def test_amount_in_words_refuses(args, options, error):
      "calculate() takes 1 positional argument but 2 were given; the options are keyword"),
     (lambda: nds.calculate(rate=20), "calculate() missing required argument 'amount'"),
     (lambda: nds.number_in_words(1, 2), "number_in_words() takes 1 positional argument but 2"),
+    (lambda: nds.number_in_words(1, "genitive"),
+     "number_in_words() takes 1 positional argument but 2 were given; case and gender are "
+     "keyword arguments"),
 ], ids=lambda v: v if isinstance(v, str) else "")
 def test_arguments_that_do_not_fit_are_explained(call, says):
     with pytest.raises(TypeError) as error:
@@ -382,6 +393,44 @@ def test_arguments_that_do_not_fit_are_explained(call, says):
 ])
 def test_number_in_words(n, words):
     assert nds.number_in_words(n) == words
+
+
+@pytest.mark.parametrize("n,options,words", [
+    (10, {"case": "genitive"}, "десяти"),
+    (21, {"case": "genitive", "gender": "feminine"}, "двадцати одной"),
+    (1, {"gender": "Neuter"}, "одно"),
+    (2, {"gender": "feminine", "case": "accusative"}, "две"),
+    (800, {"case": "творительный"}, "восемьюстами"),
+    (0, {"case": "prepositional"}, "ноле"),
+])
+def test_number_in_words_in_a_case_and_gender(n, options, words):
+    assert nds.number_in_words(n, **options) == words
+
+
+@pytest.mark.parametrize("call,says", [
+    (lambda: nds.calculate("1", currency="XYZ"),
+     "currency: 'XYZ' is not one of: RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, TRY, INR, "
+     "AMD, AED"),
+    (lambda: nds.amount_in_words(1, case="ablative"),
+     "case: 'ablative' is not one of: nominative, genitive, dative, accusative, instrumental, "
+     "prepositional"),
+    (lambda: nds.amount_in_words(1, fraction="cents"),
+     "fraction: 'cents' is not one of: digits, words"),
+    (lambda: nds.number_in_words(1, gender="neutral"),
+     "gender: 'neutral' is not one of: masculine, feminine, neuter"),
+])
+def test_words_options_are_refused_with_their_words(call, says):
+    with pytest.raises(ValueError) as error:
+        call()
+    assert str(error.value) == says
+
+
+def test_calculate_takes_the_words_options_for_its_three_lines():
+    result = nds.calculate("1180", currency="EUR", case="instrumental", fraction="words")
+    assert result.gross.number == "1180,00"
+    assert result.gross.words == "одной тысячей ста восемьюдесятью евро нолем евроцентов"
+    assert result.vat.words == "ста восемьюдесятью евро нолем евроцентов"
+    assert nds.calculate("1180").gross.words == "одна тысяча сто восемьдесят рублей 00 копеек"
 
 
 def test_number_in_words_refuses_what_is_not_an_int64():

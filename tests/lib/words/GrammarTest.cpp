@@ -680,4 +680,14 @@ TEST(words_options, fractions) {
     EXPECT_EQ(FractionWords(), "digits, words");
 }
 
+TEST(words_options, genders) {
+    EXPECT_EQ(ParseGender("masculine"), Gender::Masculine);
+    EXPECT_EQ(ParseGender(" Feminine"), Gender::Feminine);
+    EXPECT_EQ(ParseGender("NEUTER\n"), Gender::Neuter);
+    EXPECT_EQ(ParseGender("neutral"), std::nullopt);
+    EXPECT_EQ(ParseGender(""), std::nullopt);
+    EXPECT_EQ(GenderName(Gender::Feminine), "feminine");
+    EXPECT_EQ(GenderWords(), "masculine, feminine, neuter");
+}
+
 }  // namespace
