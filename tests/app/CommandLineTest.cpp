@@ -169,6 +169,7 @@ void CommandLineTest::words_options() {
         strings.push_back(argument.toStdString());
     }
     std::vector<const char*> argv;
+    argv.reserve(strings.size());
     for (const std::string& string : strings) {
         argv.push_back(string.c_str());
     }
