@@ -166,15 +166,6 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
         }
         options.Rate = *value;
     }
-    if (parser.isSet(rounding)) {
-        const std::string text = parser.value(rounding).toStdString();
-        const std::optional<nds::Rounding> value = nds::ParseRounding(text);
-        if (!value) {
-            return UsageError(err, "--rounding: '" + text +
-                                       "' is not one of: " + std::string(nds::RoundingWords()));
-        }
-        options.Rounding = *value;
-    }
     // Read as nds reads them, by the library's words and with its lists.
     const auto readWord = [&](const QCommandLineOption& option, auto parse, std::string_view words,
                               auto& field) -> std::optional<int> {
@@ -190,6 +181,10 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
         field = *value;
         return std::nullopt;
     };
+    if (const std::optional<int> status =
+            readWord(rounding, &nds::ParseRounding, nds::RoundingWords(), options.Rounding)) {
+        return status;
+    }
     if (const std::optional<int> status =
             readWord(currency, &nds::ParseCurrency, nds::CurrencyWords(), options.Currency)) {
         return status;

@@ -17,6 +17,37 @@ Q_DECLARE_METATYPE(nds::Currency)
 Q_DECLARE_METATYPE(nds::GrammaticalCase)
 Q_DECLARE_METATYPE(nds::Fraction)
 
+namespace {
+
+// What ParseWindowCommandLine made of the arguments after "nds-calc".
+struct Parsed {
+    std::optional<int> Result;
+    QString Out;
+    QString Err;
+};
+
+Parsed Parse(const QStringList& arguments, TWindowOptions& options) {
+    std::vector<std::string> strings{"nds-calc"};
+    for (const QString& argument : arguments) {
+        strings.push_back(argument.toStdString());
+    }
+    std::vector<const char*> argv;
+    argv.reserve(strings.size());
+    for (const std::string& string : strings) {
+        argv.push_back(string.c_str());
+    }
+    std::ostringstream output;
+    std::ostringstream errors;
+    Parsed parsed;
+    parsed.Result =
+        ParseWindowCommandLine(static_cast<int>(argv.size()), argv.data(), output, errors, options);
+    parsed.Out = QString::fromStdString(output.str());
+    parsed.Err = QString::fromStdString(errors.str());
+    return parsed;
+}
+
+}  // namespace
+
 class CommandLineTest : public QObject {
     Q_OBJECT
 
@@ -89,25 +120,13 @@ void CommandLineTest::command_line() {
     QFETCH(QString, out);
     QFETCH(QString, err);
 
-    std::vector<std::string> strings{"nds-calc"};
-    for (const QString& argument : arguments) {
-        strings.push_back(argument.toStdString());
-    }
-    std::vector<const char*> argv;
-    argv.reserve(strings.size());
-    for (const std::string& string : strings) {
-        argv.push_back(string.c_str());
-    }
-    std::ostringstream output;
-    std::ostringstream errors;
     TWindowOptions options;
     options.Rate = 55;  // overwritten whatever happens
-    const std::optional<int> result =
-        ParseWindowCommandLine(static_cast<int>(argv.size()), argv.data(), output, errors, options);
+    const Parsed parsed = Parse(arguments, options);
 
-    QCOMPARE(result.value_or(-1), status);
-    const QString printed = QString::fromStdString(output.str());
-    const QString complained = QString::fromStdString(errors.str());
+    QCOMPARE(parsed.Result.value_or(-1), status);
+    const QString printed = parsed.Out;
+    const QString complained = parsed.Err;
     QVERIFY2(printed.startsWith(out) && printed.isEmpty() == out.isEmpty(), qPrintable(printed));
     QCOMPARE(complained.section(QLatin1Char('\n'), 0, 0), err);
     if (!err.isEmpty()) {
@@ -164,22 +183,10 @@ void CommandLineTest::words_options() {
     QFETCH(nds::Fraction, fraction);
     QFETCH(QString, err);
 
-    std::vector<std::string> strings{"nds-calc"};
-    for (const QString& argument : arguments) {
-        strings.push_back(argument.toStdString());
-    }
-    std::vector<const char*> argv;
-    argv.reserve(strings.size());
-    for (const std::string& string : strings) {
-        argv.push_back(string.c_str());
-    }
-    std::ostringstream output;
-    std::ostringstream errors;
     TWindowOptions options;
-    const std::optional<int> result =
-        ParseWindowCommandLine(static_cast<int>(argv.size()), argv.data(), output, errors, options);
-    QCOMPARE(QString::fromStdString(errors.str()).section(QLatin1Char('\n'), 0, 0), err);
-    QCOMPARE(result.value_or(-1), err.isEmpty() ? -1 : 2);
+    const Parsed parsed = Parse(arguments, options);
+    QCOMPARE(parsed.Err.section(QLatin1Char('\n'), 0, 0), err);
+    QCOMPARE(parsed.Result.value_or(-1), err.isEmpty() ? -1 : 2);
     if (err.isEmpty()) {
         QCOMPARE(options.Currency, currency);
         QCOMPARE(options.Case, grammaticalCase);
