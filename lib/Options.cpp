@@ -3,6 +3,8 @@
 
 #include <array>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 
 #include "nds/nds.h"
@@ -111,12 +113,14 @@ struct FixedText {
 };
 
 template <std::size_t Size, typename Enum, std::size_t N>
-constexpr FixedText<Size> ListOf(const std::array<Word<Enum>, N>& words) {
+constexpr FixedText<Size> ListOf(const std::array<Word<Enum>, N>& words,
+                                 std::string_view separator = ", "sv) {
     FixedText<Size> list;
     for (std::size_t i = 0; i < N; ++i) {
         if (i > 0) {
-            list.Text[list.Length++] = ',';
-            list.Text[list.Length++] = ' ';
+            for (const char c : separator) {
+                list.Text[list.Length++] = c;
+            }
         }
         for (const char c : words[i].Text) {
             list.Text[list.Length++] = c;
@@ -132,6 +136,10 @@ constexpr auto CurrencyList = ListOf<64>(Currencies);
 constexpr auto CaseList = ListOf<80>(Cases);
 constexpr auto FractionList = ListOf<16>(Fractions);
 constexpr auto GenderList = ListOf<32>(Genders);
+constexpr auto DirectionAlternatives = ListOf<32>(Directions, "|"sv);
+constexpr auto RoundingAlternatives = ListOf<32>(Roundings, "|"sv);
+constexpr auto StyleAlternatives = ListOf<32>(Styles, "|"sv);
+constexpr auto FractionAlternatives = ListOf<16>(Fractions, "|"sv);
 
 // The longest word that a typed option can be: the longest Russian case
 // (24 bytes) with room to spare. Anything longer is no option word, and
@@ -194,15 +202,15 @@ std::optional<Enum> ParseFolded(const std::array<Word<Enum>, N>& words, std::str
 }  // namespace
 
 std::optional<Direction> ParseDirection(std::string_view word) {
-    return Parse(Directions, word);
+    return ParseFolded(Directions, word);
 }
 
 std::optional<Rounding> ParseRounding(std::string_view word) {
-    return Parse(Roundings, word);
+    return ParseFolded(Roundings, word);
 }
 
 std::optional<Style> ParseStyle(std::string_view word) {
-    return Parse(Styles, word);
+    return ParseFolded(Styles, word);
 }
 
 std::string_view DirectionName(Direction direction) {
@@ -299,6 +307,75 @@ std::string_view CaseWords() {
 
 std::string_view FractionWords() {
     return FractionList.View();
+}
+
+namespace {
+
+// Each option's reading and writing of its field, for the table: plain
+// functions, since the table is a constant that front ends hold pointers to.
+template <auto Field, auto ParseWord>
+bool ReadInto(std::string_view word, Options& options) {
+    const auto value = ParseWord(word);
+    if (!value) {
+        return false;
+    }
+    options.*Field = *value;
+    return true;
+}
+
+template <auto Field, auto NameOf>
+std::string_view WriteFrom(const Options& options) {
+    return NameOf(options.*Field);
+}
+
+constexpr std::array<WordOption, 6> WordOptionTable{{
+    {"direction"sv, DirectionList.View(), DirectionAlternatives.View(), "gross"sv,
+     "Amounts include VAT (gross, default) or not (net)"sv,
+     &ReadInto<&Options::direction, &ParseDirection>,
+     &WriteFrom<&Options::direction, &DirectionName>},
+    {"rounding"sv, RoundingList.View(), RoundingAlternatives.View(), "auto"sv,
+     "Rounding; default auto: calculator at 18 %, else half-up"sv,
+     &ReadInto<&Options::rounding, &ParseRounding>, &WriteFrom<&Options::rounding, &RoundingName>},
+    {"style"sv, StyleList.View(), StyleAlternatives.View(), "plain"sv,
+     "Form of the words; default plain"sv, &ReadInto<&Options::style, &ParseStyle>,
+     &WriteFrom<&Options::style, &StyleName>},
+    {"currency"sv, CurrencyList.View(), "CODE"sv, "RUB"sv,
+     "Currency of the words, its ISO 4217 code; default RUB"sv,
+     &ReadInto<&Options::currency, &ParseCurrency>, &WriteFrom<&Options::currency, &CurrencyName>},
+    {"case"sv, CaseList.View(), "CASE"sv, "nominative"sv,
+     "Grammatical case of the words; default nominative"sv,
+     &ReadInto<&Options::grammaticalCase, &ParseCase>,
+     &WriteFrom<&Options::grammaticalCase, &CaseName>},
+    {"fraction"sv, FractionList.View(), FractionAlternatives.View(), "digits"sv,
+     "Kopecks in the words as digits (default) or words"sv,
+     &ReadInto<&Options::fraction, &ParseFraction>, &WriteFrom<&Options::fraction, &FractionName>},
+}};
+
+}  // namespace
+
+std::span<const WordOption> WordOptions() {
+    return WordOptionTable;
+}
+
+const WordOption* FindWordOption(std::string_view name) {
+    for (const WordOption& option : WordOptionTable) {
+        if (option.name == name) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+std::string WordRefusal(const WordOption& option, std::string_view word) {
+    std::string message;
+    message.reserve(word.size() + option.words.size() + 20);
+    message.append("'").append(word).append("' is not one of: ").append(option.words);
+    return message;
+}
+
+std::string_view SeparatorRule() {
+    return "the decimal separator must be one printable ASCII character other than a digit, "
+           "a space, '+', '-', 'e' or 'E'"sv;
 }
 
 bool IsValidDecimalSeparator(char separator) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -132,8 +133,9 @@ struct Options {
 //   direction  gross | net
 //   rounding   auto | calculator | half-up
 //   style      plain | capital | contract
-// Each Parse function takes exactly one word (no spaces, no other case) and
-// gives nothing for any other text; each Name function gives the word back.
+// Each Parse function takes one word, ignoring ASCII case and the spaces
+// around it (" Net " is net), and gives nothing for any other text; each
+// Name function gives the word back.
 
 NDS_API std::optional<Direction> ParseDirection(std::string_view word);
 NDS_API std::optional<Rounding> ParseRounding(std::string_view word);
@@ -155,10 +157,10 @@ NDS_API std::string_view StyleWords();
 //              prepositional, or in Russian именительный | родительный |
 //              дательный | винительный | творительный | предложный
 //   fraction   digits | words
-// Unlike the words above, these are matched ignoring case (of ASCII and of
-// Cyrillic letters) and the spaces around them, since people type them: "usd",
-// " Родительный ". Each Name function gives the first word (the code, the
-// English case); CaseRussianName the Russian one.
+// These too are matched ignoring case (of ASCII and of Cyrillic letters) and
+// the spaces around them: "usd", " Родительный ". Each Name function gives
+// the first word (the code, the English case); CaseRussianName the Russian
+// one.
 
 NDS_API std::optional<Currency> ParseCurrency(std::string_view word);
 NDS_API std::optional<GrammaticalCase> ParseCase(std::string_view word);
@@ -179,6 +181,51 @@ NDS_API std::string_view FractionWords();
 NDS_API std::optional<Gender> ParseGender(std::string_view word);
 NDS_API std::string_view GenderName(Gender gender);
 NDS_API std::string_view GenderWords();
+
+// --- Every words option once ---------------------------------------------------
+//
+// The options that are chosen by a word, one entry each, in the order in
+// which front ends list them: direction, rounding, style, currency, case,
+// fraction. A front end builds its option names, help, checks and refusals
+// from these entries, so that adding an option is one entry here and one
+// line in each front end. Names are the library's; a front end may spell
+// them as its language must (SQL's "grammatical_case", nds's "--from").
+struct WordOption {
+    std::string_view name;          // "currency"
+    std::string_view words;         // the allowed words, as CurrencyWords()
+    std::string_view alternatives;  // for a usage line: "digits|words", or "CODE" when long
+    std::string_view defaultWord;   // the word of the default options, "RUB"
+    std::string_view help;          // one line, no full stop: "Currency of the words, ..."
+    // Reads a word, ignoring ASCII and Cyrillic case and the spaces around
+    // it, into its field of options; false, options untouched, when the word
+    // names nothing.
+    bool (*read)(std::string_view word, Options& options);
+    // The word of the field's value in options ("" for a value that names
+    // nothing, cast from an integer).
+    std::string_view (*write)(const Options& options);
+};
+
+// All of them, and the one of a name (nullptr for another name).
+NDS_API std::span<const WordOption> WordOptions();
+NDS_API const WordOption* FindWordOption(std::string_view name);
+
+// The refusal of a word: "'usd2' is not one of: RUB, USD, ...", which a front
+// end prefixes with the option as it names it ("--currency: ").
+NDS_API std::string WordRefusal(const WordOption& option, std::string_view word);
+
+// The message for a separator that IsValidDecimalSeparator refuses: "the
+// decimal separator must be one printable ASCII character other than a
+// digit, a space, '+', '-', 'e' or 'E'".
+NDS_API std::string_view SeparatorRule();
+
+// The name of an error for programs: "empty", "bad_format", "invalid_op",
+// "overflow"; "" for Error::None.
+NDS_API std::string_view ErrorName(Error error);
+
+// The message of an error in English, for a reader that cannot show
+// Cyrillic: "enter a number", "invalid format of the input data", and
+// Message(error) for the two that are English already.
+NDS_API std::string_view EnglishMessage(Error error);
 
 // True for a whole percent from 0 to 100, the rates the calculation takes.
 NDS_API bool IsValidRate(int rate);
@@ -278,6 +325,15 @@ NDS_API std::string AmountInWords(const MoneyAmount& amount, Style style, char d
 // rubles, an option value that names nothing and, in the contract style, a
 // separator that IsValidDecimalSeparator refuses are std::invalid_argument.
 NDS_API std::string AmountInWords(const MoneyAmount& amount, const Options& options);
+
+// Spells the amount that a text stands for, as the person who typed it means
+// it: the text is read as Calculate reads it, with the options' separator,
+// and rounded to kopecks as a decimal number, halves away from zero
+// (1180.005 is 1180.01), whatever the options' direction, rate and rounding;
+// the words line is then that of AmountInWords by the options. Returns
+// Error::None with the line in words, or the error with words empty. Options
+// and a text longer than MaxTextLength are refused as by Calculate.
+NDS_API Error SpellAmount(std::string_view text, const Options& options, std::string& words);
 
 // Returns the cardinal words of value in a case and the gender of what it
 // counts, the words of the number alone without a space at either end: the
