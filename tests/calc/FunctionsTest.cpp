@@ -34,7 +34,8 @@ struct WordsCase {
 TEST(calc_words, options_as_calc_passes_them) {
     const WordsCase cases[] = {
         // The one- and two-argument formulas of sheets written before the
-        // other options: exactly their old lines.
+        // other options: exactly their old lines (the contract style's
+        // figures grouped by a no-break space).
         {"amount only", 1180.0, kOmitted, kOmitted, kOmitted, kOmitted,
          "одна тысяча сто восемьдесят рублей 00 копеек"},
         {"contract", std::string_view("1180"), std::string_view("contract"), kOmitted, kOmitted,
