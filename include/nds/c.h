@@ -177,9 +177,10 @@ typedef struct nds_words_options {
 NDS_API void nds_words_options_default(nds_words_options* words);
 
 /* The size of every words field of nds_words_amount, NUL included: the
-   longest line of any options, style and amount (716 bytes: the contract
-   style, CHF, the instrumental, -8 888 888 888 888 888 888,77, kopecks in
-   words) with room to spare. nds_amount's fields are too short for the
+   longest line of any options, style and amount (752 bytes: the contract
+   style, CHF, the instrumental, -4 484 484 484 484 484 484,84, kopecks in
+   words; "четырьмястами восемьюдесятью четырьмя" outgrows the 8s) with room
+   to spare. nds_amount's fields are too short for the
    lines of another case or currency, and its layout is fixed. */
 #define NDS_WORDS_SIZE 1024
 

@@ -289,9 +289,10 @@ constexpr auto CurrencyNouns = MakeCurrencies();
 constexpr Piece<WordCapacity> Minus = MakePiece<WordCapacity>("минус"sv);
 
 // A line being written into storage of DeclinedLineCapacity bytes, which
-// has room for the longest line (716 bytes: the contract line of
-// -8 888 888 888 888 888 888,77 Swiss francs in the instrumental, the
-// kopecks in words) and one piece's padding beyond it: Put copies the whole
+// has room for the longest line (752 bytes: the contract line of
+// -4 484 484 484 484 484 484,84 Swiss francs in the instrumental, the
+// kopecks in words, "четырьмястами восемьюдесятью четырьмя" being longer
+// than the 8s) and one piece's padding beyond it: Put copies the whole
 // piece.
 class LineBuffer {
 public:

@@ -30,7 +30,7 @@ void CheckKopecks(const MoneyAmount& amount);
 void AppendDeclinedAmount(std::string& line, const MoneyAmount& amount, const Options& options);
 
 // The bytes of storage that a declined line is written into: the longest
-// line, 716 bytes, and the padding of the fixed-size copies beyond its end.
+// line, 752 bytes, and the padding of the fixed-size copies beyond its end.
 inline constexpr std::size_t DeclinedLineCapacity = 1536;
 
 // Writes the line of AppendDeclinedAmount into storage of
