@@ -18,6 +18,12 @@ command -v abidiff >/dev/null || {
     echo "abidiff is not installed (abigail-tools): skipped"
     exit 77
 }
+# The baseline is the x86-64 library: another machine's has another ABI,
+# and nothing was released for it to be compared with.
+if ! readelf -h "$library" | grep -q 'Machine:.*X86-64'; then
+    echo "not an x86-64 library, which the baseline is: skipped"
+    exit 77
+fi
 
 # abidiff's status is a set of bits: 1 an error of its own, 2 a usage
 # error, 4 a change of the ABI (additions too), 8 an incompatible change.
