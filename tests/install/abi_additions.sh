@@ -18,6 +18,10 @@ command -v abidiff >/dev/null || {
     echo "abidiff is not installed (abigail-tools): skipped"
     exit 77
 }
+[ -f "$library" ] || {
+    echo "FAIL: no library $library" >&2
+    exit 1
+}
 # The baseline is the x86-64 library: another machine's has another ABI,
 # and nothing was released for it to be compared with.
 if ! readelf -h "$library" | grep -q 'Machine:.*X86-64'; then
