@@ -180,8 +180,8 @@ NDS_API void nds_words_options_default(nds_words_options* words);
    longest line of any options, style and amount (752 bytes: the contract
    style, CHF, the instrumental, -4 484 484 484 484 484 484,84, kopecks in
    words; "четырьмястами восемьюдесятью четырьмя" outgrows the 8s) with room
-   to spare. nds_amount's fields are too short for the
-   lines of another case or currency, and its layout is fixed. */
+   to spare. nds_amount's fields are too short for the lines of another case
+   or currency, and its layout is fixed. */
 #define NDS_WORDS_SIZE 1024
 
 typedef struct nds_words_amount {

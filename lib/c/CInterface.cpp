@@ -335,12 +335,12 @@ size_t nds_number_in_words_ex(int64_t value, int grammatical_case, int gender, c
         gender < NDS_GENDER_MASCULINE || gender > NDS_GENDER_NEUTER) {
         return 0;
     }
+    // Written without a space at the end, unlike nds_number_in_words's.
     char line[nds::detail::DeclinedLineCapacity];
-    return CopyWords(line,
-                     nds::detail::WriteDeclinedNumber(
-                         line, value, static_cast<nds::GrammaticalCase>(grammatical_case),
-                         static_cast<nds::Gender>(gender)),
-                     buffer, size);
+    return CopyText({line, nds::detail::WriteDeclinedNumber(
+                               line, value, static_cast<nds::GrammaticalCase>(grammatical_case),
+                               static_cast<nds::Gender>(gender))},
+                    buffer, size);
 }
 
 const char* nds_message(int error) {
