@@ -243,27 +243,78 @@ const nds::WordOption& OptionNamed(std::string_view name) {
 }
 
 // The words options of each function, by the library's names, in the order
-// of its SQL arguments after the amount (and nds_calculate's rate).
+// of its SQL arguments after the amount (and the rate).
+constexpr std::size_t MostWords = 6;
 constexpr std::array<std::string_view, 4> WordsOptions{"style", "currency", "case", "fraction"};
 constexpr std::array<std::string_view, 2> VatOptions{"direction", "rounding"};
-constexpr std::array<std::string_view, 6> CalculateOptions{"direction", "rounding", "style",
-                                                           "currency",  "case",     "fraction"};
+constexpr std::array<std::string_view, MostWords> CalculateOptions{
+    "direction", "rounding", "style", "currency", "case", "fraction"};
 
-// Reads the words arguments from position first on. A database that stays
-// at an older version of the extension while this module is installed
-// declares fewer of them (nds_words(numeric, text) in 1.1): the ones that its
+// What a call site keeps from one row to the next, in the memory of the call
+// (fn_mcxt, as long as the query): a query passes the same words in every
+// row, constants mostly, and reading them again for each row made nds_words
+// half as slow again as the words alone. Trivially destructible, and zeroed
+// when allocated: no word known, nds_calculate's row type not yet built.
+// known is no mere size != 0: the empty word is refused, not cached.
+struct CallSite {
+    TupleDesc rowType;
+    const nds::WordOption* options[MostWords];
+    nds::Options read;  // the fields that the known words gave
+    struct {
+        bool known;  // bytes are the last word, which read gives
+        int size;
+        // The longest word, "именительный" with a few spaces around, fits;
+        // a longer one is read in every row.
+        char bytes[40];
+    } words[MostWords];
+};
+
+template <std::size_t N>
+CallSite& CallSiteOf(FunctionCallInfo fcinfo, const std::array<std::string_view, N>& names) {
+    static_assert(N <= MostWords);
+    auto* site = static_cast<CallSite*>(fcinfo->flinfo->fn_extra);
+    if (site == nullptr) {
+        site = static_cast<CallSite*>(
+            MemoryContextAllocZero(fcinfo->flinfo->fn_mcxt, sizeof(CallSite)));
+        site->read = nds::Options{};
+        for (std::size_t i = 0; i < N; ++i) {
+            site->options[i] = &OptionNamed(names[i]);
+        }
+        fcinfo->flinfo->fn_extra = site;
+    }
+    return *site;
+}
+
+// The options of the words arguments from position first on: a word that
+// is the last row's again is not read again. A database that stays at an
+// older version of the extension while this module is installed declares
+// fewer of them (nds_words(numeric, text) in 1.1): the ones that its
 // declaration leaves out keep their defaults, which are what that version
 // answers.
 template <std::size_t N>
-void ReadWordArgs(FunctionCallInfo fcinfo, int first, const std::array<std::string_view, N>& names,
-                  nds::Options& options) {
+nds::Options ReadWordArgs(FunctionCallInfo fcinfo, int first,
+                          const std::array<std::string_view, N>& names) {
+    CallSite& site = CallSiteOf(fcinfo, names);
     for (std::size_t i = 0; i < N; ++i) {
         const int n = first + static_cast<int>(i);
         if (n >= PG_NARGS()) {
             break;
         }
-        ReadWordArg(fcinfo, n, OptionNamed(names[i]), options);
+        auto& word = site.words[i];
+        const std::string_view given = TextArg(fcinfo, n);
+        if (word.known &&
+            given == std::string_view(word.bytes, static_cast<std::size_t>(word.size))) {
+            continue;
+        }
+        word.known = false;
+        ReadWordArg(fcinfo, n, *site.options[i], site.read);
+        if (given.size() <= sizeof word.bytes) {
+            std::memcpy(word.bytes, given.data(), given.size());
+            word.size = static_cast<int>(given.size());
+            word.known = true;
+        }
     }
+    return site.read;
 }
 
 int RateArg(FunctionCallInfo fcinfo, int n) {
@@ -375,9 +426,8 @@ Datum nds_words(PG_FUNCTION_ARGS) {
     if (AnyArgumentIsNull(fcinfo)) {
         PG_RETURN_NULL();
     }
-    nds::Options options;
+    nds::Options options = ReadWordArgs(fcinfo, 1, WordsOptions);
     options.decimalSeparator = ',';
-    ReadWordArgs(fcinfo, 1, WordsOptions, options);
     RunOnAmount(fcinfo, [&options](std::string_view amount) { return RunWords(amount, options); });
     PG_RETURN_TEXT_P(TextOf(result.gross));
 }
@@ -388,9 +438,9 @@ Datum nds_vat(PG_FUNCTION_ARGS) {
     if (AnyArgumentIsNull(fcinfo)) {
         PG_RETURN_NULL();
     }
-    nds::Options options;
-    options.rate = RateArg(fcinfo, 1);
-    ReadWordArgs(fcinfo, 2, VatOptions, options);
+    const int rate = RateArg(fcinfo, 1);
+    nds::Options options = ReadWordArgs(fcinfo, 2, VatOptions);
+    options.rate = rate;
     CalculateArg(fcinfo, options);
     PG_RETURN_DATUM(NumericOf(result.vat));
 }
@@ -405,23 +455,21 @@ Datum nds_calculate(PG_FUNCTION_ARGS) {
     if (AnyArgumentIsNull(fcinfo)) {
         PG_RETURN_NULL();
     }
+    const int rate = RateArg(fcinfo, 1);
+    nds::Options options = ReadWordArgs(fcinfo, 2, CalculateOptions);
+    options.rate = rate;
     // The row type is built once per query, in the memory of the call site.
-    auto* desc = static_cast<TupleDesc>(fcinfo->flinfo->fn_extra);
-    if (desc == nullptr) {
+    CallSite& site = CallSiteOf(fcinfo, CalculateOptions);
+    if (site.rowType == nullptr) {
         TupleDesc found = nullptr;
         if (get_call_result_type(fcinfo, nullptr, &found) != TYPEFUNC_COMPOSITE) {
             ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
                             errmsg("nds_calculate must be called where a row is accepted")));
         }
         const MemoryContext old = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
-        desc = BlessTupleDesc(CreateTupleDescCopy(found));
+        site.rowType = BlessTupleDesc(CreateTupleDescCopy(found));
         MemoryContextSwitchTo(old);
-        fcinfo->flinfo->fn_extra = desc;
     }
-
-    nds::Options options;
-    options.rate = RateArg(fcinfo, 1);
-    ReadWordArgs(fcinfo, 2, CalculateOptions, options);
     CalculateArg(fcinfo, options);
 
     Datum values[6] = {
@@ -433,7 +481,7 @@ Datum nds_calculate(PG_FUNCTION_ARGS) {
         PointerGetDatum(TextOf(result.vat)),
     };
     bool nulls[6] = {};
-    PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(desc, values, nulls)));
+    PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(site.rowType, values, nulls)));
 }
 
 }  // extern "C"
