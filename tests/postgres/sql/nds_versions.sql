@@ -95,11 +95,24 @@ DROP EXTENSION nds;
 
 -- 1.0 to 1.1 to 1.2, the path that ALTER EXTENSION UPDATE takes.
 CREATE EXTENSION nds VERSION '1.0';
+SELECT count(*) AS calls, count(*) FILTER (WHERE a.answer IS DISTINCT FROM f.answer) AS differ
+FROM pg_temp.answers() AS a JOIN fresh_answers AS f USING (n) WHERE a.n < 10;
 SELECT * FROM pg_extension_update_paths('nds') WHERE source = '1.0' AND target = '1.2';
 ALTER EXTENSION nds UPDATE;
 SELECT extversion FROM pg_extension WHERE extname = 'nds';
 SELECT * FROM pg_temp.differences();
 DROP EXTENSION nds;
+
+-- In a schema of its own, off the search path, the update finds the
+-- functions it replaces there and puts the new ones beside nds_vat.
+CREATE SCHEMA books;
+CREATE EXTENSION nds VERSION '1.1' SCHEMA books;
+ALTER EXTENSION nds UPDATE;
+SELECT p.oid::regprocedure AS function FROM pg_proc p
+JOIN pg_namespace s ON s.oid = p.pronamespace AND s.nspname = 'books' ORDER BY p.proname;
+SELECT books.nds_words(1180.00, grammatical_case => 'genitive');
+DROP EXTENSION nds;
+DROP SCHEMA books;
 
 -- A view, a materialized view and an index use the functions of 1.1. The
 -- update is refused with the list of them, and everything stays as it was:
