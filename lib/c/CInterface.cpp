@@ -325,8 +325,8 @@ size_t nds_amount_in_words_ex(int64_t rubles, int64_t kopecks, int style, char s
     options.style = static_cast<nds::Style>(style);
     options.decimalSeparator = separator;
     char line[nds::detail::DeclinedLineCapacity];
-    return CopyText({line, nds::detail::WriteDeclinedAmount(line, {rubles, kopecks}, options)},
-                    buffer, size);
+    const std::size_t length = nds::detail::WriteDeclinedAmount(line, {rubles, kopecks}, options);
+    return CopyText({line, length}, buffer, size);
 }
 
 size_t nds_number_in_words_ex(int64_t value, int grammatical_case, int gender, char* buffer,
@@ -337,10 +337,10 @@ size_t nds_number_in_words_ex(int64_t value, int grammatical_case, int gender, c
     }
     // Written without a space at the end, unlike nds_number_in_words's.
     char line[nds::detail::DeclinedLineCapacity];
-    return CopyText({line, nds::detail::WriteDeclinedNumber(
-                               line, value, static_cast<nds::GrammaticalCase>(grammatical_case),
-                               static_cast<nds::Gender>(gender))},
-                    buffer, size);
+    const std::size_t length = nds::detail::WriteDeclinedNumber(
+        line, value, static_cast<nds::GrammaticalCase>(grammatical_case),
+        static_cast<nds::Gender>(gender));
+    return CopyText({line, length}, buffer, size);
 }
 
 const char* nds_message(int error) {
