@@ -9,27 +9,40 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
 constexpr int ExitUsage = 2;
 
-// "a|b|c" of one of the library's lists "a, b, c".
-std::string Alternatives(std::string_view list) {
-    std::string alternatives;
-    for (const char c : list) {
-        if (c == ',') {
-            alternatives += '|';
-        } else if (c != ' ') {
-            alternatives += c;
-        }
-    }
-    return alternatives;
+// The words options that the window takes, by the library's names; the
+// direction is a choice on the window, and the style's name is Qt's.
+constexpr std::array<std::string_view, 4> WindowWordOptions = {"rounding", "currency", "case",
+                                                               "fraction"};
+
+// One option of the help, laid out as nds lays out its own: the help from
+// column 30, or on a line of its own when the option is wider.
+std::string OptionLine(std::string_view option, std::string_view help) {
+    std::string line = "  ";
+    line += option;
+    line += line.size() < 30 ? std::string(30 - line.size(), ' ') : "\n" + std::string(30, ' ');
+    line += help;
+    line += '\n';
+    return line;
 }
 
-// The words of --rounding and their meaning come from the library, which
+// The words options' names, values and help come from the library, which
 // nds, Python and SQL read too.
 std::string HelpText() {
+    std::string options =
+        OptionLine("-h,--help", "Print this help message and exit") +
+        OptionLine("--rate PERCENT", "VAT rate, a whole number from 0 to 100; default 18");
+    for (const std::string_view name : WindowWordOptions) {
+        const nds::WordOption& option = *nds::FindWordOption(name);
+        options += OptionLine("--" + std::string(name) + " " + std::string(option.alternatives),
+                              option.help);
+    }
+    options += OptionLine("--version", "Display program version information and exit");
     return R"(The «Подсчет НДС» window: a Russian VAT (НДС) calculator.
 Type an amount with VAT (gross) or without VAT (net) and press OK or Enter:
 the window shows the amount with VAT, without VAT and the VAT, each as a
@@ -37,18 +50,8 @@ number and in Russian words.
 Usage: nds-calc [OPTIONS]
 
 Options:
-  -h,--help                   Print this help message and exit
-  --rate PERCENT              VAT rate, a whole number from 0 to 100; default 18
-  --rounding )" +
-           Alternatives(nds::RoundingWords()) + R"(
-                              Rounding; default auto: calculator at 18 %, else half-up
-  --currency CODE             Currency of the words lines, its ISO 4217 code; default RUB
-  --case CASE                 Grammatical case of the words lines; default nominative
-  --fraction )" +
-           Alternatives(nds::FractionWords()) +
-           R"(     Kopecks in the words lines as digits (default) or words
-  --version                   Display program version information and exit
-
+)" + options +
+           R"(
 Rounding:
 )" + std::string(nds::RoundingHelp()) +
            R"(  The caption of the window names any rate other than 18 %: "НДС 22 %".
@@ -61,7 +64,8 @@ Words:
            std::string(nds::CaseWords()) +
            R"(,
         or the same in Russian (именительный ... предложный)
-  The codes and words are matched ignoring case and the spaces around them.
+  The words of every option are matched ignoring case and the spaces around
+  them.
 
 The decimal separator is the locale's. Qt's own options (-style,
 -stylesheet, -platform, -display, ...) are accepted too.
@@ -112,15 +116,18 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption rate(QStringLiteral("rate"), QString(), QStringLiteral("PERCENT"));
-    const QCommandLineOption rounding(QStringLiteral("rounding"), QString(),
-                                      QString::fromStdString(Alternatives(nds::RoundingWords())));
-    const QCommandLineOption currency(QStringLiteral("currency"), QString(),
-                                      QStringLiteral("CODE"));
-    const QCommandLineOption grammaticalCase(QStringLiteral("case"), QString(),
-                                             QStringLiteral("CASE"));
-    const QCommandLineOption fraction(QStringLiteral("fraction"), QString(),
-                                      QString::fromStdString(Alternatives(nds::FractionWords())));
-    parser.addOptions({help, version, rate, rounding, currency, grammaticalCase, fraction});
+    std::vector<QCommandLineOption> words;
+    for (const std::string_view name : WindowWordOptions) {
+        const nds::WordOption& option = *nds::FindWordOption(name);
+        words.emplace_back(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                           QString(),
+                           QString::fromUtf8(option.alternatives.data(),
+                                             static_cast<qsizetype>(option.alternatives.size())));
+    }
+    parser.addOptions({help, version, rate});
+    for (const QCommandLineOption& option : words) {
+        parser.addOption(option);
+    }
     for (const char* name : ToolkitOptionsWithValue) {
         QCommandLineOption toolkit(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         toolkit.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -150,8 +157,11 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
         out.flush();
         return 0;
     }
-    for (const QCommandLineOption* option :
-         {&rate, &rounding, &currency, &grammaticalCase, &fraction}) {
+    std::vector<const QCommandLineOption*> valued{&rate};
+    for (const QCommandLineOption& option : words) {
+        valued.push_back(&option);
+    }
+    for (const QCommandLineOption* option : valued) {
         if (parser.values(*option).size() > 1) {
             return UsageError(err, "--" + option->names().constFirst().toStdString() +
                                        " is given more than once");
@@ -164,38 +174,20 @@ std::optional<int> ParseWindowCommandLine(int argc, const char* const* argv, std
             return UsageError(err, "--rate: " + std::string(nds::RateRule()) + ", not '" +
                                        text.toStdString() + "'");
         }
-        options.Rate = *value;
+        options.Calculation.rate = *value;
     }
-    // Read as nds reads them, by the library's words and with its lists.
-    const auto readWord = [&](const QCommandLineOption& option, auto parse, std::string_view words,
-                              auto& field) -> std::optional<int> {
-        if (!parser.isSet(option)) {
-            return std::nullopt;
+    // Read as nds reads them, by the library's table, which words the
+    // refusal too.
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (!parser.isSet(words[i])) {
+            continue;
         }
-        const std::string text = parser.value(option).toStdString();
-        const auto value = parse(text);
-        if (!value) {
-            return UsageError(err, "--" + option.names().constFirst().toStdString() + ": '" + text +
-                                       "' is not one of: " + std::string(words));
+        const nds::WordOption& option = *nds::FindWordOption(WindowWordOptions[i]);
+        const std::string text = parser.value(words[i]).toStdString();
+        if (!option.read(text, options.Calculation)) {
+            return UsageError(
+                err, "--" + std::string(option.name) + ": " + nds::WordRefusal(option, text));
         }
-        field = *value;
-        return std::nullopt;
-    };
-    if (const std::optional<int> status =
-            readWord(rounding, &nds::ParseRounding, nds::RoundingWords(), options.Rounding)) {
-        return status;
-    }
-    if (const std::optional<int> status =
-            readWord(currency, &nds::ParseCurrency, nds::CurrencyWords(), options.Currency)) {
-        return status;
-    }
-    if (const std::optional<int> status =
-            readWord(grammaticalCase, &nds::ParseCase, nds::CaseWords(), options.Case)) {
-        return status;
-    }
-    if (const std::optional<int> status =
-            readWord(fraction, &nds::ParseFraction, nds::FractionWords(), options.Fraction)) {
-        return status;
     }
     return std::nullopt;
 }

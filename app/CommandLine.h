@@ -7,13 +7,10 @@
 
 // What the command line of nds-calc asks of the window.
 struct TWindowOptions {
-    int Rate = nds::StandardVatRate;  // whole percent, 0 to 100
-    nds::Rounding Rounding = nds::Rounding::Auto;
-    // The words lines' currency, case and kopecks; the defaults give the
-    // calculator's lines.
-    nds::Currency Currency = nds::Currency::RUB;
-    nds::GrammaticalCase Case = nds::GrammaticalCase::Nominative;
-    nds::Fraction Fraction = nds::Fraction::Digits;
+    // The rate, the rounding and the words lines' currency, case and kopecks;
+    // the defaults give the calculator. The other fields are the window's
+    // own: its direction is a choice on it, its separator the locale's.
+    nds::Options Calculation;
 };
 
 // Reads the command line of nds-calc (argv[0] is the program name) into

@@ -22,6 +22,7 @@ void PrepareCalculatorWindow(const TWindowOptions& options) {
 
     Application->SetTitle("Подсчет НДС");
     Application->CreateForm(Form1);
-    Form1->SetCalculation(options.Rate, options.Rounding);
-    Form1->SetWords(options.Currency, options.Case, options.Fraction);
+    Form1->SetCalculation(options.Calculation.rate, options.Calculation.rounding);
+    Form1->SetWords(options.Calculation.currency, options.Calculation.grammaticalCase,
+                    options.Calculation.fraction);
 }

@@ -42,23 +42,31 @@ std::string Quoted(const Value& value) {
     return number;
 }
 
-// An option given by one of the library's words. Calc hands an add-in a
+// An option given by one of the library's words, read by the library's
+// table into its field of options; an omitted or default one leaves the
+// field as Options{} has it, the library's default. Calc hands an add-in a
 // blank cell as the number 0, which no word can be mistaken for, so 0 is the
-// default too; any other number is refused.
-template <typename Enum>
-Enum WordOption(const Value& value, Enum fallback, const char* name,
-                std::optional<Enum> (*parse)(std::string_view), std::string_view words) {
+// default too; any other number is refused, as is a word that names nothing.
+void ReadWordOption(std::string_view name, const Value& value, Options& options) {
+    const WordOption* option = FindWordOption(name);
+    if (option == nullptr) {
+        throw std::logic_error("the library has no words option " + std::string(name));
+    }
     const auto* number = std::get_if<double>(&value);
     if (IsDefault(value) || (number != nullptr && *number == 0.0)) {
-        return fallback;
+        return;
     }
-    if (const auto* text = std::get_if<std::string_view>(&value)) {
-        if (const std::optional<Enum> word = parse(*text)) {
-            return *word;
-        }
+    const auto* text = std::get_if<std::string_view>(&value);
+    if (text != nullptr && option->read(*text, options)) {
+        return;
     }
-    throw OptionError("invalid " + std::string(name) + ": " + Quoted(value) + "; the " + name +
-                      " is one of: " + std::string(words));
+    std::string word;
+    if (text != nullptr) {
+        word = *text;
+    } else {
+        AmountText(value, word);
+    }
+    throw OptionError(std::string(name) + ": " + WordRefusal(*option, word));
 }
 
 // The whole number of percent that a double stands for, allowing the few
@@ -288,8 +296,7 @@ const Result& Calculation(const Value& amount, const Options& options) {
 Options CalculationOptions(const Value& rate, const Value& rounding) {
     Options options;
     options.rate = RateOption(rate);
-    options.rounding =
-        WordOption(rounding, Rounding::Auto, "rounding", &ParseRounding, RoundingWords());
+    ReadWordOption("rounding", rounding, options);
     options.decimalSeparator = '.';
     return options;
 }
@@ -327,32 +334,32 @@ std::string_view AmountText(const Value& amount, std::string& buffer) {
     return {};
 }
 
-std::string Words(const Value& amount, const Value& style) {
-    const Style chosen = WordOption(style, Style::Plain, "style", &ParseStyle, StyleWords());
+std::string Words(const Value& amount, const Value& style, const Value& currency,
+                  const Value& grammaticalCase, const Value& fraction) {
+    Options options;
+    ReadWordOption("style", style, options);
+    ReadWordOption("currency", currency, options);
+    ReadWordOption("case", grammaticalCase, options);
+    ReadWordOption("fraction", fraction, options);
     if (IsBlank(amount)) {
         return {};
     }
-    // Rate 0 and half-up: the amount as it was entered, rounded as a decimal
-    // number, so that 1180.005 is 1180.01 as the person who typed it means;
-    // the calculator's binary reading would give 1180.00.
-    Options options;
-    options.rate = 0;
-    options.rounding = Rounding::HalfUp;
+    // The separator of the contract style's figures, as a Russian document
+    // writes them; SpellAmount reads "." and "," alike.
     options.decimalSeparator = ',';
     std::string buffer;
-    MoneyAmount entered;
-    const Error error = ReadAmount(AmountText(amount, buffer), options, entered);
+    std::string words;
+    const Error error = SpellAmount(AmountText(amount, buffer), options, words);
     if (error != Error::None) {
         throw AmountError(std::string(Message(error)));
     }
-    return AmountInWords(entered, chosen, ',');
+    return words;
 }
 
 std::optional<double> Vat(const Value& amount, const Value& rate, const Value& direction,
                           const Value& rounding) {
     Options options = CalculationOptions(rate, rounding);
-    options.direction =
-        WordOption(direction, Direction::FromGross, "direction", &ParseDirection, DirectionWords());
+    ReadWordOption("direction", direction, options);
     if (IsBlank(amount)) {
         return std::nullopt;
     }

@@ -23,7 +23,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An option that is none of its words, or a rate outside 0 ... 100.
+// An option that is none of its words ("currency: 'usd2' is not one of: RUB,
+// USD, ..."), or a rate outside 0 ... 100.
 class OptionError : public std::invalid_argument {
 public:
     using std::invalid_argument::invalid_argument;
@@ -36,11 +37,15 @@ public:
 // it; a text is taken as it is. buffer holds the number's text.
 std::string_view AmountText(const Value& amount, std::string& buffer);
 
-// NDSWORDS(amount; [style]): the words line, rounded to kopecks halves away
-// from zero, with "," in the figures of the contract style. An empty text
-// amount gives an empty text, and the three below nothing, once the options
-// are valid.
-std::string Words(const Value& amount, const Value& style);
+// NDSWORDS(amount; [style]; [currency]; [case]; [fraction]): the words line
+// of the library's SpellAmount, rounded to kopecks halves away from zero,
+// with "," in the figures of the contract style. The options are the
+// library's words, each omitted one its default, so that a sheet written
+// for NDSWORDS(amount; [style]) computes as it did. An empty text amount
+// gives an empty text, and the three below nothing, once the options are
+// valid.
+std::string Words(const Value& amount, const Value& style, const Value& currency,
+                  const Value& grammaticalCase, const Value& fraction);
 
 // NDSVAT(amount; [rate]; [direction]; [rounding]).
 std::optional<double> Vat(const Value& amount, const Value& rate, const Value& direction,

@@ -90,7 +90,8 @@ public:
     }
 
 private:
-    OString texts_[4];
+    // One for each argument of the longest function, NDSWORDS.
+    OString texts_[5];
 };
 
 // An amount as Calc takes it: the number, or the empty text of a blank row,
@@ -122,10 +123,14 @@ auto Run(Function function) {
 class NdsAddIn
     : public cppu::WeakImplHelper3<ru::nds::calc::XNds, lang::XServiceInfo, lang::XServiceName> {
 public:
-    OUString SAL_CALL ndsWords(const uno::Any& amount, const uno::Any& style) override {
+    OUString SAL_CALL ndsWords(const uno::Any& amount, const uno::Any& style,
+                               const uno::Any& currency, const uno::Any& grammaticalCase,
+                               const uno::Any& fraction) override {
         return Run([&] {
             Arguments in;
-            return FromUtf8(nds::calc::Words(in.Read(amount, 0), in.Read(style, 1)));
+            return FromUtf8(nds::calc::Words(in.Read(amount, 0), in.Read(style, 1),
+                                             in.Read(currency, 2), in.Read(grammaticalCase, 3),
+                                             in.Read(fraction, 4)));
         });
     }
 

@@ -5,4 +5,4 @@ nds_install_package_docs(libreoffice-nds)
 set(CPACK_DEBIAN_LIBREOFFICE-NDS_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_LIBREOFFICE-NDS_PACKAGE_DEPENDS "libreoffice-calc | libreoffice-calc-nogui")
 set(CPACK_DEBIAN_LIBREOFFICE-NDS_DESCRIPTION
-    "Russian VAT (НДС) and amounts in words for LibreOffice Calc\nThe Calc add-in nds gives the spreadsheet functions NDSWORDS (СУММАПРОПИСЬЮ),\nthe amount in Russian words as payment orders and contracts write it, and\nNDSVAT (НДС), NDSNET (СУММАБЕЗНДС) and NDSGROSS (СУММАСНДС), exactly as the\ncalculator nds does.")
+    "Russian VAT (НДС) and amounts in words for LibreOffice Calc\nThe Calc add-in nds gives the spreadsheet functions NDSWORDS (СУММАПРОПИСЬЮ),\nthe amount in Russian words as payment orders and contracts write it, in\n13 currencies and six cases, and NDSVAT (НДС), NDSNET (СУММАБЕЗНДС) and\nNDSGROSS (СУММАСНДС), exactly as the calculator nds does.")

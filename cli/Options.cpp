@@ -34,38 +34,38 @@ constexpr std::array<FormatWord, 3> FormatWords{{
     {"json", OutputFormat::Json},
 }};
 
+// Matched as the library matches its words: ignoring ASCII case and the
+// spaces around the word.
 std::optional<OutputFormat> ParseFormat(std::string_view text) {
+    constexpr std::string_view Spaces = " \t\n\r\f\v";
+    const std::size_t first = text.find_first_not_of(Spaces);
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(Spaces) - first + 1);
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     for (const FormatWord& word : FormatWords) {
-        if (word.text == text) {
+        if (std::equal(text.begin(), text.end(), word.text.begin(), word.text.end(),
+                       [&](char a, char b) { return lower(a) == b; })) {
             return word.value;
         }
     }
     return std::nullopt;
 }
 
-// "text, tsv, json", in the form of the library's lists of words.
-std::string FormatList() {
+// "text, tsv, json", in the form of the library's lists of words, or with
+// another separator: "text|tsv|json" for the help.
+std::string FormatList(std::string_view separator = ", ") {
     std::string list;
     for (const FormatWord& word : FormatWords) {
         if (!list.empty()) {
-            list += ", ";
+            list += separator;
         }
         list += word.text;
     }
     return list;
-}
-
-// "a|b|c" of a list "a, b, c", for the help's value of an option.
-std::string Alternatives(std::string_view list) {
-    std::string alternatives;
-    for (const char c : list) {
-        if (c == ',') {
-            alternatives += '|';
-        } else if (c != ' ') {
-            alternatives += c;
-        }
-    }
-    return alternatives;
 }
 
 // Turns one of the words into the number of its enum value, which CLI11 then
@@ -81,6 +81,20 @@ CLI::Validator WordOf(std::optional<Enum> (*parse)(std::string_view), std::strin
                 return {};
             }
             return "'" + text + "' is not one of: " + list;
+        },
+        "");
+}
+
+// Reads a words option into its field of the options, by the library's table,
+// which also words the refusal. Read in a validator, as the rate is, so that
+// a bad word is reported before a repeated option.
+CLI::Validator ReadWord(const nds::WordOption& option, nds::Options& calculation) {
+    return CLI::Validator(
+        [&option, &calculation](const std::string& text) -> std::string {
+            if (!option.read(text, calculation)) {
+                return nds::WordRefusal(option, text);
+            }
+            return {};
         },
         "");
 }
@@ -110,8 +124,7 @@ CLI::Validator DecimalSeparator() {
     return CLI::Validator(
         [](const std::string& text) -> std::string {
             if (text.size() != 1 || !nds::IsValidDecimalSeparator(text[0])) {
-                return "the decimal separator must be one printable ASCII character other than "
-                       "a digit, '+', '-', 'e' or 'E'";
+                return std::string(nds::SeparatorRule());
             }
             return {};
         },
@@ -160,7 +173,8 @@ Words:
                     prepositional, or in Russian (родительный ...): «одной
                     тысячи ста восьмидесяти рублей 00 копеек» in the genitive
   --fraction words  «одна тысяча сто восемьдесят рублей ноль копеек»
-  The codes and words are matched ignoring case and the spaces around them.
+  The words of every option are matched ignoring case and the spaces around
+  them: --currency usd, --case " Родительный ", --from Net.
   The style, currency, case and fraction change the three words fields in
   every format; the TSV header and the JSON keys stay.
 
@@ -346,39 +360,30 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, char loca
     // order on the command line: the order decides which of two bad options
     // is reported.
     CLI::App app{Description, "nds"};
-    app.add_option("--from", options.calculation.direction,
-                   "Amounts include VAT (gross, default) or not (net)")
-        ->type_name(Alternatives(nds::DirectionWords()))
-        ->transform(WordOf(&nds::ParseDirection, std::string(nds::DirectionWords())));
-    app.add_option("--rate", "VAT rate, a whole number from 0 to 100; default 18")
-        ->type_name("PERCENT")
-        ->check(ReadRate(options.calculation.rate));
-    app.add_option("--decimal-separator", options.calculation.decimalSeparator,
-                   "Decimal separator; default from the locale")
-        ->type_name("C")
-        ->check(DecimalSeparator());
-    app.add_option("--format", options.format, "Output format; default text")
-        ->type_name(Alternatives(FormatList()))
-        ->transform(WordOf(&ParseFormat, FormatList()));
-    app.add_option("--rounding", options.calculation.rounding,
-                   "Rounding; default auto: calculator at 18 %, else half-up")
-        ->type_name(Alternatives(nds::RoundingWords()))
-        ->transform(WordOf(&nds::ParseRounding, std::string(nds::RoundingWords())));
-    app.add_option("--style", options.calculation.style, "Form of the words fields; default plain")
-        ->type_name(Alternatives(nds::StyleWords()))
-        ->transform(WordOf(&nds::ParseStyle, std::string(nds::StyleWords())));
-    app.add_option("--currency", options.calculation.currency,
-                   "Currency of the words fields, its ISO 4217 code; default RUB")
-        ->type_name("CODE")
-        ->transform(WordOf(&nds::ParseCurrency, std::string(nds::CurrencyWords())));
-    app.add_option("--case", options.calculation.grammaticalCase,
-                   "Grammatical case of the words fields; default nominative")
-        ->type_name("CASE")
-        ->transform(WordOf(&nds::ParseCase, std::string(nds::CaseWords())));
-    app.add_option("--fraction", options.calculation.fraction,
-                   "Kopecks in the words fields as digits (default) or words")
-        ->type_name(Alternatives(nds::FractionWords()))
-        ->transform(WordOf(&nds::ParseFraction, std::string(nds::FractionWords())));
+    // The words options from the library's table, in its order, the rate,
+    // separator and format after the first: the amount's direction is nds's
+    // first option, under the name it has always had.
+    for (const nds::WordOption& option : nds::WordOptions()) {
+        const std::string name =
+            option.name == "direction" ? "--from" : "--" + std::string(option.name);
+        app.add_option(name)
+            ->description(std::string(option.help))
+            ->type_name(std::string(option.alternatives))
+            ->check(ReadWord(option, options.calculation));
+        if (option.name != "direction") {
+            continue;
+        }
+        app.add_option("--rate", "VAT rate, a whole number from 0 to 100; default 18")
+            ->type_name("PERCENT")
+            ->check(ReadRate(options.calculation.rate));
+        app.add_option("--decimal-separator", options.calculation.decimalSeparator,
+                       "Decimal separator; default from the locale")
+            ->type_name("C")
+            ->check(DecimalSeparator());
+        app.add_option("--format", options.format, "Output format; default text")
+            ->type_name(FormatList("|"))
+            ->transform(WordOf(&ParseFormat, FormatList()));
+    }
     app.add_option("AMOUNT", options.amounts, "Amounts; with none, read standard input")
         ->type_name("");
     app.set_version_flag("--version", "nds " NDS_VERSION);

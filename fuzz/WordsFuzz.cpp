@@ -3,7 +3,8 @@
 // rubles, the ninth the kopecks (any of -128 ... 127, so that the refusals
 // are reached), the tenth the currency, the eleventh the case, fraction and
 // style, each taken from a few bits so that values naming nothing occur too;
-// the rest is the text given to ParseCurrency, ParseCase and ParseFraction.
+// the rest is the text given to every option's reading in the library's
+// table and to SpellAmount.
 
 #include <cstdint>
 #include <cstdio>
@@ -74,6 +75,28 @@ void CheckWord(std::string_view text, Parse parse, Name name) {
     }
 }
 
+// A word that the table reads changes its option alone, and writes back
+// as a word that reads to the same; a refused one changes nothing.
+void CheckTable(std::string_view text) {
+    for (const nds::WordOption& option : nds::WordOptions()) {
+        const nds::Options before;
+        nds::Options options;
+        if (!option.read(text, options)) {
+            for (const nds::WordOption& other : nds::WordOptions()) {
+                if (other.write(options) != other.write(before)) {
+                    Fail("a refused word changed an option", std::string(text));
+                }
+            }
+            continue;
+        }
+        nds::Options again;
+        if (!option.read(option.write(options), again) ||
+            option.write(again) != option.write(options)) {
+            Fail("a written word that does not read back", std::string(text));
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -98,6 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckWord(text, nds::ParseCase, nds::CaseName);
     CheckWord(text, nds::ParseCase, nds::CaseRussianName);
     CheckWord(text, nds::ParseFraction, nds::FractionName);
+    CheckTable(text);
+    if (!ShouldRefuse({}, options)) {
+        std::string words = "kept from before";
+        const nds::Error error = nds::SpellAmount(text, options, words);
+        if ((error == nds::Error::None) == words.empty() || !IsValidUtf8(words)) {
+            Fail("a spelt text whose words do not match its error", std::string(text));
+        }
+    }
     for (const nds::GrammaticalCase grammaticalCase :
          {nds::GrammaticalCase::Nominative, nds::GrammaticalCase::Instrumental}) {
         const std::string words =

@@ -4,17 +4,18 @@
 // Two worlds meet here and must not mix. The server reports errors by
 // longjmp (ereport), which skips C++ destructors; the library reports them by
 // C++ exceptions, which the server's C frames cannot unwind. So the C++ work
-// happens in RunCalculation and RunWords alone: noexcept, catching
-// everything, and leaving their texts in a Result of static storage, which no
-// longjmp can leak. The functions that the server calls hold nothing but
-// trivially destructible locals, and call ereport and palloc only outside
-// those two.
+// happens in RunCalculation, RunWords and RunRefusal alone: noexcept,
+// catching everything, and leaving their texts in a Result of static
+// storage, which no longjmp can leak. (The readers of the option words
+// allocate and throw nothing, and are called directly.) The functions that
+// the server calls hold nothing but trivially destructible locals, and call
+// ereport and palloc only outside those three.
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 #include <exception>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -76,22 +77,31 @@ Outcome RunCalculation(std::string_view amount, const nds::Options& options) noe
     }
 }
 
-// The words of the amount alone, into result.gross.words: what Calculate
-// gives as the gross words at half-up (with its rate 0), without the figures
-// and the two other amounts, which would cost twice as much again.
-Outcome RunWords(std::string_view amount, nds::Style style) noexcept {
+// The words of the amount alone, into result.gross.words: the library's
+// words of a typed amount, which are Calculate's gross words at half-up and
+// rate 0, without the figures and the two other amounts, which would cost
+// twice as much again.
+Outcome RunWords(std::string_view amount, const nds::Options& options) noexcept {
     try {
-        nds::Options options;
-        options.rate = 0;
-        options.rounding = nds::Rounding::HalfUp;
-        options.decimalSeparator = ',';
-        nds::MoneyAmount entered;
-        result.error = nds::ReadAmount(amount, options, entered);
+        result.error = nds::SpellAmount(amount, options, result.gross.words);
         if (result.error != nds::Error::None) {
             result.message.assign(nds::Message(result.error));
             return Outcome::Failed;
         }
-        result.gross.words = nds::AmountInWords(entered, style, ',');
+        return Outcome::Done;
+    } catch (const std::bad_alloc&) {
+        return Outcome::OutOfMemory;
+    } catch (const std::exception& e) {
+        return Fail(e.what());
+    } catch (...) {
+        return Fail("unknown exception");
+    }
+}
+
+// The library's refusal of a word, into result.message.
+Outcome RunRefusal(const nds::WordOption& option, std::string_view word) noexcept {
+    try {
+        result.message = nds::WordRefusal(option, word);
         return Outcome::Done;
     } catch (const std::bad_alloc&) {
         return Outcome::OutOfMemory;
@@ -145,22 +155,7 @@ bool HoldsNoBreakSpace() {
 // The calculator's messages for a bad amount are Russian, and a database
 // without Cyrillic (LATIN1) cannot show them: the conversion's error would
 // replace the documented SQLSTATE with 22P05. Such a database gets the
-// message in English, under the same SQLSTATE.
-std::string_view EnglishMessage(nds::Error error) {
-    switch (error) {
-        case nds::Error::Empty:
-            return "enter a number";
-        case nds::Error::BadFormat:
-            return "invalid format of the input data";
-        case nds::Error::InvalidOp:
-        case nds::Error::Overflow:
-        case nds::Error::None:
-            break;
-    }
-    // The calculator's own messages for these are English already.
-    return nds::Message(error);
-}
-
+// library's English message instead, under the same SQLSTATE.
 [[noreturn]] void ReportFailure(Outcome outcome) {
     if (outcome == Outcome::Failed) {
         const bool range =
@@ -171,7 +166,7 @@ std::string_view EnglishMessage(nds::Error error) {
         if (message != nullptr) {
             ereport(ERROR, (errcode(code), errmsg("%s", message)));
         }
-        const std::string_view english = EnglishMessage(result.error);
+        const std::string_view english = nds::EnglishMessage(result.error);
         ereport(ERROR,
                 (errcode(code), errmsg("%.*s", static_cast<int>(english.size()), english.data()),
                  errdetail("The calculator's message is Russian, which the database "
@@ -192,33 +187,134 @@ std::string_view TextArg(FunctionCallInfo fcinfo, int n) {
     return {VARDATA_ANY(value), VARSIZE_ANY_EXHDR(value)};
 }
 
-// The value of a text argument that must be one of the library's words for
-// the option; a misspelt word is refused, never taken for the default. The
-// hint lists the words as every other front end does. The Parse functions
-// compare bytes and throw nothing.
-template <typename Enum>
-Enum WordArg(FunctionCallInfo fcinfo, int n, const char* parameter,
-             std::optional<Enum> (*parse)(std::string_view), std::string_view words) {
-    if (const std::optional<Enum> word = parse(TextArg(fcinfo, n))) {
-        return *word;
+// The name of an option's argument: the library's, but for the case, whose
+// name is a reserved word in SQL.
+std::string_view SqlName(const nds::WordOption& option) {
+    return option.name == "case" ? std::string_view("grammatical_case") : option.name;
+}
+
+// A misspelt word is refused, never taken for the default, with the
+// library's refusal, which lists the words as every other front end does.
+// The word is quoted in the database's encoding, as it came: the rest of the
+// refusal is ASCII, which every server encoding shares.
+[[noreturn]] void RefuseWord(const nds::WordOption& option, std::string_view word) {
+    const Outcome outcome = RunRefusal(option, word);
+    if (outcome != Outcome::Done) {
+        ReportFailure(outcome);
     }
+    const std::string_view name = SqlName(option);
     ereport(ERROR, (errcode(ERRCODE_INVALID_PARAMETER_VALUE),
-                    errmsg("invalid %s: \"%s\"", parameter, text_to_cstring(PG_GETARG_TEXT_PP(n))),
-                    errhint("The %s is one of: %.*s.", parameter, static_cast<int>(words.size()),
-                            words.data())));
+                    errmsg("invalid %.*s: %s", static_cast<int>(name.size()), name.data(),
+                           result.message.c_str())));
     pg_unreachable();
 }
 
-nds::Style StyleArg(FunctionCallInfo fcinfo, int n) {
-    return WordArg(fcinfo, n, "style", &nds::ParseStyle, nds::StyleWords());
+// Reads the text argument at position n into its field of options by the
+// library's reader of the option, which matches ignoring case and the spaces
+// around. Its Russian words (the cases) are UTF-8 there, and the text is in
+// the database's encoding, so it is converted first; the readers allocate
+// and throw nothing.
+void ReadWordArg(FunctionCallInfo fcinfo, int n, const nds::WordOption& option,
+                 nds::Options& options) {
+    const std::string_view given = TextArg(fcinfo, n);
+    const int size = static_cast<int>(given.size());
+    const char* utf8 = pg_server_to_any(given.data(), size, PG_UTF8);
+    // Unconverted (a UTF8 or SQL_ASCII database) it is the text itself,
+    // which ends in no NUL; converted, a NUL-terminated copy.
+    const std::string_view word =
+        utf8 == given.data() ? given : std::string_view(utf8, std::strlen(utf8));
+    const bool read = option.read(word, options);
+    if (utf8 != given.data()) {
+        pfree(const_cast<char*>(utf8));
+    }
+    if (!read) {
+        RefuseWord(option, given);
+    }
 }
 
-nds::Direction DirectionArg(FunctionCallInfo fcinfo, int n) {
-    return WordArg(fcinfo, n, "direction", &nds::ParseDirection, nds::DirectionWords());
+const nds::WordOption& OptionNamed(std::string_view name) {
+    if (const nds::WordOption* option = nds::FindWordOption(name)) {
+        return *option;
+    }
+    ereport(ERROR, (errcode(ERRCODE_INTERNAL_ERROR),
+                    errmsg("internal error in the nds calculation: no option %.*s",
+                           static_cast<int>(name.size()), name.data())));
+    pg_unreachable();
 }
 
-nds::Rounding RoundingArg(FunctionCallInfo fcinfo, int n) {
-    return WordArg(fcinfo, n, "rounding", &nds::ParseRounding, nds::RoundingWords());
+// The words options of each function, by the library's names, in the order
+// of its SQL arguments after the amount (and the rate).
+constexpr std::size_t MostWords = 6;
+constexpr std::array<std::string_view, 4> WordsOptions{"style", "currency", "case", "fraction"};
+constexpr std::array<std::string_view, 2> VatOptions{"direction", "rounding"};
+constexpr std::array<std::string_view, MostWords> CalculateOptions{
+    "direction", "rounding", "style", "currency", "case", "fraction"};
+
+// What a call site keeps from one row to the next, in the memory of the call
+// (fn_mcxt, as long as the query): a query passes the same words in every
+// row, constants mostly, and reading them again for each row made nds_words
+// half as slow again as the words alone. Trivially destructible, and zeroed
+// when allocated: no word known, nds_calculate's row type not yet built.
+// known is no mere size != 0: the empty word is refused, not cached.
+struct CallSite {
+    TupleDesc rowType;
+    const nds::WordOption* options[MostWords];
+    nds::Options read;  // the fields that the known words gave
+    struct {
+        bool known;  // bytes are the last word, which read gives
+        int size;
+        // The longest word, "именительный" with a few spaces around, fits;
+        // a longer one is read in every row.
+        char bytes[40];
+    } words[MostWords];
+};
+
+template <std::size_t N>
+CallSite& CallSiteOf(FunctionCallInfo fcinfo, const std::array<std::string_view, N>& names) {
+    static_assert(N <= MostWords);
+    auto* site = static_cast<CallSite*>(fcinfo->flinfo->fn_extra);
+    if (site == nullptr) {
+        site = static_cast<CallSite*>(
+            MemoryContextAllocZero(fcinfo->flinfo->fn_mcxt, sizeof(CallSite)));
+        site->read = nds::Options{};
+        for (std::size_t i = 0; i < N; ++i) {
+            site->options[i] = &OptionNamed(names[i]);
+        }
+        fcinfo->flinfo->fn_extra = site;
+    }
+    return *site;
+}
+
+// The options of the words arguments from position first on: a word that
+// is the last row's again is not read again. A database that stays at an
+// older version of the extension while this module is installed declares
+// fewer of them (nds_words(numeric, text) in 1.1): the ones that its
+// declaration leaves out keep their defaults, which are what that version
+// answers.
+template <std::size_t N>
+nds::Options ReadWordArgs(FunctionCallInfo fcinfo, int first,
+                          const std::array<std::string_view, N>& names) {
+    CallSite& site = CallSiteOf(fcinfo, names);
+    for (std::size_t i = 0; i < N; ++i) {
+        const int n = first + static_cast<int>(i);
+        if (n >= PG_NARGS()) {
+            break;
+        }
+        auto& word = site.words[i];
+        const std::string_view given = TextArg(fcinfo, n);
+        if (word.known &&
+            given == std::string_view(word.bytes, static_cast<std::size_t>(word.size))) {
+            continue;
+        }
+        word.known = false;
+        ReadWordArg(fcinfo, n, *site.options[i], site.read);
+        if (given.size() <= sizeof word.bytes) {
+            std::memcpy(word.bytes, given.data(), given.size());
+            word.size = static_cast<int>(given.size());
+            word.known = true;
+        }
+    }
+    return site.read;
 }
 
 int RateArg(FunctionCallInfo fcinfo, int n) {
@@ -319,7 +415,9 @@ bool AnyArgumentIsNull(FunctionCallInfo fcinfo) {
 
 extern "C" {
 
-// nds_words(amount numeric, style text DEFAULT 'plain') RETURNS text
+// nds_words(amount numeric, style text DEFAULT 'plain', currency text
+// DEFAULT 'RUB', grammatical_case text DEFAULT 'nominative', fraction text
+// DEFAULT 'digits') RETURNS text; 1.0 and 1.1 declare the amount and the style.
 //
 // The amount as entered, rounded to kopecks as a decimal number: halves away
 // from zero, so 1180.005 is 1180.01. The calculator's binary reading would
@@ -328,8 +426,9 @@ Datum nds_words(PG_FUNCTION_ARGS) {
     if (AnyArgumentIsNull(fcinfo)) {
         PG_RETURN_NULL();
     }
-    const nds::Style style = StyleArg(fcinfo, 1);
-    RunOnAmount(fcinfo, [style](std::string_view amount) { return RunWords(amount, style); });
+    nds::Options options = ReadWordArgs(fcinfo, 1, WordsOptions);
+    options.decimalSeparator = ',';
+    RunOnAmount(fcinfo, [&options](std::string_view amount) { return RunWords(amount, options); });
     PG_RETURN_TEXT_P(TextOf(result.gross));
 }
 
@@ -339,41 +438,38 @@ Datum nds_vat(PG_FUNCTION_ARGS) {
     if (AnyArgumentIsNull(fcinfo)) {
         PG_RETURN_NULL();
     }
-    nds::Options options;
-    options.rate = RateArg(fcinfo, 1);
-    options.direction = DirectionArg(fcinfo, 2);
-    options.rounding = RoundingArg(fcinfo, 3);
+    const int rate = RateArg(fcinfo, 1);
+    nds::Options options = ReadWordArgs(fcinfo, 2, VatOptions);
+    options.rate = rate;
     CalculateArg(fcinfo, options);
     PG_RETURN_DATUM(NumericOf(result.vat));
 }
 
 // nds_calculate(amount numeric, rate integer DEFAULT 18, direction text
 // DEFAULT 'gross', rounding text DEFAULT 'auto', style text DEFAULT 'plain',
-// OUT gross numeric, OUT net numeric, OUT vat numeric, OUT gross_words text,
-// OUT net_words text, OUT vat_words text)
+// currency text DEFAULT 'RUB', grammatical_case text DEFAULT 'nominative',
+// fraction text DEFAULT 'digits', OUT gross numeric, OUT net numeric, OUT
+// vat numeric, OUT gross_words text, OUT net_words text, OUT vat_words text);
+// 1.0 and 1.1 declare the first five.
 Datum nds_calculate(PG_FUNCTION_ARGS) {
     if (AnyArgumentIsNull(fcinfo)) {
         PG_RETURN_NULL();
     }
+    const int rate = RateArg(fcinfo, 1);
+    nds::Options options = ReadWordArgs(fcinfo, 2, CalculateOptions);
+    options.rate = rate;
     // The row type is built once per query, in the memory of the call site.
-    auto* desc = static_cast<TupleDesc>(fcinfo->flinfo->fn_extra);
-    if (desc == nullptr) {
+    CallSite& site = CallSiteOf(fcinfo, CalculateOptions);
+    if (site.rowType == nullptr) {
         TupleDesc found = nullptr;
         if (get_call_result_type(fcinfo, nullptr, &found) != TYPEFUNC_COMPOSITE) {
             ereport(ERROR, (errcode(ERRCODE_FEATURE_NOT_SUPPORTED),
                             errmsg("nds_calculate must be called where a row is accepted")));
         }
         const MemoryContext old = MemoryContextSwitchTo(fcinfo->flinfo->fn_mcxt);
-        desc = BlessTupleDesc(CreateTupleDescCopy(found));
+        site.rowType = BlessTupleDesc(CreateTupleDescCopy(found));
         MemoryContextSwitchTo(old);
-        fcinfo->flinfo->fn_extra = desc;
     }
-
-    nds::Options options;
-    options.rate = RateArg(fcinfo, 1);
-    options.direction = DirectionArg(fcinfo, 2);
-    options.rounding = RoundingArg(fcinfo, 3);
-    options.style = StyleArg(fcinfo, 4);
     CalculateArg(fcinfo, options);
 
     Datum values[6] = {
@@ -385,7 +481,7 @@ Datum nds_calculate(PG_FUNCTION_ARGS) {
         PointerGetDatum(TextOf(result.vat)),
     };
     bool nulls[6] = {};
-    PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(desc, values, nulls)));
+    PG_RETURN_DATUM(HeapTupleGetDatum(heap_form_tuple(site.rowType, values, nulls)));
 }
 
 }  // extern "C"

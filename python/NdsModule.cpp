@@ -301,28 +301,13 @@ PyObject* AmountOf(const nds::AmountTexts& texts) {
 
 // --- Arguments ----------------------------------------------------------------
 
-const char* KindOf(nds::Error error) {
-    switch (error) {
-        case nds::Error::Empty:
-            return "empty";
-        case nds::Error::BadFormat:
-            return "bad_format";
-        case nds::Error::InvalidOp:
-            return "invalid_op";
-        case nds::Error::Overflow:
-            return "overflow";
-        case nds::Error::None:
-            break;
-    }
-    return "bad_format";
-}
-
 // Sets AmountError as the current exception, without a C++ exception.
 void SetAmountError(nds::Error error) {
     const std::string_view message = nds::Message(error);
     PyObject* text =
         PyUnicode_FromStringAndSize(message.data(), static_cast<Py_ssize_t>(message.size()));
-    PyObject* kind = PyUnicode_FromString(KindOf(error));
+    const std::string_view name = nds::ErrorName(error);
+    PyObject* kind = PyUnicode_FromStringAndSize(name.data(), static_cast<Py_ssize_t>(name.size()));
     PyObject* exception = text != nullptr && kind != nullptr
                               ? PyObject_CallFunctionObjArgs(amountErrorType, text, kind, nullptr)
                               : nullptr;
@@ -421,27 +406,21 @@ std::int64_t Int64Argument(py::handle value, const char* name) {
     return result;
 }
 
-// Each option's argument is a null handle when the caller left it out. The
-// words are the library's, as nds, nds-calc and SQL read them, and a refused
-// one is answered with the library's list of them.
-
-template <typename Enum>
-Enum WordArgument(py::handle value, const char* name,
-                  std::optional<Enum> (*parse)(std::string_view), std::string_view words,
+// Each option's argument is a null handle when the caller left it out, and
+// the option keeps its default. The words options are read by the library's
+// table, as nds, nds-calc and SQL read them, and a refused word is answered
+// with the table's list of them.
+void WordArgument(py::handle value, std::string_view name, nds::Options& options,
                   const char* orNone = "") {
-    const std::string_view text = StrArgument(value, name);
-    if (const std::optional<Enum> word = parse(text)) {
-        return *word;
-    }
-    throw py::value_error(std::string(name) + ": " + Repr(value) +
-                          " is not one of: " + std::string(words) + orNone);
-}
-
-nds::Direction DirectionArgument(py::handle value) {
     if (!value) {
-        return nds::Direction::FromGross;
+        return;
     }
-    return WordArgument(value, "direction", &nds::ParseDirection, nds::DirectionWords());
+    const nds::WordOption& option = *nds::FindWordOption(name);
+    const std::string label(name);
+    if (!option.read(StrArgument(value, label.c_str()), options)) {
+        throw py::value_error(label + ": " + Repr(value) +
+                              " is not one of: " + std::string(option.words) + orNone);
+    }
 }
 
 int RateArgument(py::handle value) {
@@ -461,48 +440,24 @@ int RateArgument(py::handle value) {
 }
 
 // None is the default by rate, as "auto" is.
-nds::Rounding RoundingArgument(py::handle value) {
-    if (!value || value.is_none()) {
-        return nds::Rounding::Auto;
+void RoundingArgument(py::handle value, nds::Options& options) {
+    if (value && !value.is_none()) {
+        WordArgument(value, "rounding", options, " (or None)");
     }
-    return WordArgument(value, "rounding", &nds::ParseRounding, nds::RoundingWords(), " (or None)");
 }
 
-nds::Style StyleArgument(py::handle value) {
-    if (!value) {
-        return nds::Style::Plain;
-    }
-    return WordArgument(value, "style", &nds::ParseStyle, nds::StyleWords());
-}
-
-// The words options, matched as every front end matches them: ignoring
-// case and the spaces around them.
-nds::Currency CurrencyArgument(py::handle value) {
-    if (!value) {
-        return nds::Currency::RUB;
-    }
-    return WordArgument(value, "currency", &nds::ParseCurrency, nds::CurrencyWords());
-}
-
-nds::GrammaticalCase CaseArgument(py::handle value) {
-    if (!value) {
-        return nds::GrammaticalCase::Nominative;
-    }
-    return WordArgument(value, "case", &nds::ParseCase, nds::CaseWords());
-}
-
-nds::Fraction FractionArgument(py::handle value) {
-    if (!value) {
-        return nds::Fraction::Digits;
-    }
-    return WordArgument(value, "fraction", &nds::ParseFraction, nds::FractionWords());
-}
-
+// The gender is no option of the calculation: it is of what number_in_words
+// counts.
 nds::Gender GenderArgument(py::handle value) {
     if (!value) {
         return nds::Gender::Masculine;
     }
-    return WordArgument(value, "gender", &nds::ParseGender, nds::GenderWords());
+    const std::string_view text = StrArgument(value, "gender");
+    if (const std::optional<nds::Gender> gender = nds::ParseGender(text)) {
+        return *gender;
+    }
+    throw py::value_error("gender: " + Repr(value) +
+                          " is not one of: " + std::string(nds::GenderWords()));
 }
 
 char SeparatorArgument(py::handle value) {
@@ -512,10 +467,8 @@ char SeparatorArgument(py::handle value) {
     const std::string_view text = StrArgument(value, "separator");
     // One byte of UTF-8 is one ASCII character.
     if (text.size() != 1 || !nds::IsValidDecimalSeparator(text[0])) {
-        throw py::value_error(
-            "separator must be one printable ASCII character other than a digit, a space, "
-            "'+', '-', 'e' or 'E', not " +
-            Repr(value));
+        throw py::value_error("separator: " + std::string(nds::SeparatorRule()) + ", not " +
+                              Repr(value));
     }
     return text[0];
 }
@@ -724,14 +677,14 @@ PyObject* CalculateFunction(PyObject* /*self*/, PyObject* const* args, Py_ssize_
         // The options first: they are the programmer's, and a wrong one is
         // reported whatever the amount.
         nds::Options options;
-        options.direction = DirectionArgument(values[1]);
+        WordArgument(values[1], "direction", options);
         options.rate = RateArgument(values[2]);
-        options.rounding = RoundingArgument(values[3]);
-        options.style = StyleArgument(values[4]);
+        RoundingArgument(values[3], options);
+        WordArgument(values[4], "style", options);
         options.decimalSeparator = SeparatorArgument(values[5]);
-        options.currency = CurrencyArgument(values[6]);
-        options.grammaticalCase = CaseArgument(values[7]);
-        options.fraction = FractionArgument(values[8]);
+        WordArgument(values[6], "currency", options);
+        WordArgument(values[7], "case", options);
+        WordArgument(values[8], "fraction", options);
 
         std::string converted;
         std::string_view text;
@@ -769,11 +722,11 @@ PyObject* AmountInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ss
         amount.Rubles = Int64Argument(values[0], "rubles");
         amount.Kopecks = values[1] != nullptr ? Int64Argument(values[1], "kopecks") : 0;
         nds::Options options;
-        options.style = StyleArgument(values[2]);
+        WordArgument(values[2], "style", options);
         options.decimalSeparator = SeparatorArgument(values[3]);
-        options.currency = CurrencyArgument(values[4]);
-        options.grammaticalCase = CaseArgument(values[5]);
-        options.fraction = FractionArgument(values[6]);
+        WordArgument(values[4], "currency", options);
+        WordArgument(values[5], "case", options);
+        WordArgument(values[6], "fraction", options);
         if (amount.Kopecks < -99 || amount.Kopecks > 99) {
             throw py::value_error("kopecks must lie from -99 to 99, not " +
                                   std::to_string(amount.Kopecks));
@@ -805,7 +758,9 @@ PyObject* NumberInWordsFunction(PyObject* /*self*/, PyObject* const* args, Py_ss
     }
     return Guarded([&values]() -> PyObject* {
         const std::int64_t n = Int64Argument(values[0], "n");
-        return Text(nds::NumberInWords(n, CaseArgument(values[1]), GenderArgument(values[2])));
+        nds::Options options;
+        WordArgument(values[1], "case", options);
+        return Text(nds::NumberInWords(n, options.grammaticalCase, GenderArgument(values[2])));
     });
 }
 

@@ -27,7 +27,8 @@ NDS_BUILD_PACKAGES=(
 # window managers openbox and xfwm4, and through AT-SPI (a D-Bus session,
 # the accessibility bus and an AT-SPI client in Debian's Python); Qt's
 # Russian texts; the checks of the desktop entry, the AppStream data and the
-# manual pages; and the locale sources from which the tests compile ru_RU.
+# manual pages; the locale sources from which the tests compile ru_RU; and
+# abidiff, which holds the shared library's interface to its first release.
 # lintian is not here: being slow, it is run by hand on the built packages.
 NDS_TEST_PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev libicu-dev
@@ -41,6 +42,7 @@ NDS_TEST_PACKAGES=(
     python3-num2words                       # the Python benchmark's peer
     postgresql-15 postgresql-server-dev-15  # the SQL extension and its server
     libmpfr-dev # the second oracle of the extended reading
+    abigail-tools # abidiff: libnds.so.2's interface against its first release
 )
 
 # The fuzzers: clang with libFuzzer and the sanitizer run-times, on the

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """One table of the option words, through every front end: nds, nds-calc,
-the Python module and SQL.
+the Python module and SQL, for the calculation's options and the words'
+currency, case and fraction.
 
 Each word of each option must give the same amounts in every front end that
 has the option, and each wrong word must be refused by every one of them
@@ -33,13 +34,28 @@ WORDS = {
     "direction": ["gross", "net"],
     "rounding": ["auto", "calculator", "half-up"],
     "style": ["plain", "capital", "contract"],
+    "currency": ["RUB", "USD", "EUR", "CNY", "BYN", "KZT", "UAH", "GBP", "CHF", "TRY", "INR",
+                 "AMD", "AED"],
+    "case": ["nominative", "genitive", "dative", "accusative", "instrumental", "prepositional"],
+    "fraction": ["digits", "words"],
 }
+DEFAULTS = {"currency": "RUB", "case": "nominative", "fraction": "digits"}
 
-# Near misses: another case, a typo, an empty word, a trailing space.
+# Words as people type them, each the same as the word after it: every
+# option is matched ignoring case and the spaces around it.
+TYPED_WORDS = [("direction", " Net", "net"), ("rounding", "HALF-UP", "half-up"),
+               ("style", "Contract ", "contract"), ("currency", "usd", "USD"),
+               ("currency", " Rur ", "RUB"), ("case", "Родительный", "genitive"),
+               ("case", "ТВОРИТЕЛЬНЫЙ", "instrumental"), ("fraction", "WORDS", "words")]
+
+# Near misses: a typo, an empty word, two words, another alphabet.
 WRONG_WORDS = {
-    "direction": ["Net", "in", ""],
-    "rounding": ["Auto", "half_up", ""],
-    "style": ["bold", "plain "],
+    "direction": ["nett", "in", ""],
+    "rounding": ["half_up", ""],
+    "style": ["bold", "plain capital"],
+    "currency": ["XYZ", "US", "РУБ"],
+    "case": ["ablative", "gen"],
+    "fraction": ["cents"],
 }
 
 RATE_RULE = "the rate must be a whole number from 0 to 100"
@@ -50,14 +66,38 @@ WRONG_RATE = 101
 # VAT at 18 % and 0,09 with VAT at 20 %.
 ROUNDING_AMOUNTS = [("6.25", "net", 18), ("0.09", "gross", 20)]
 
+
 def make_cases():
-    """(amount, direction, rate, rounding, style) for every word."""
-    cases = [(amount, direction, rate, rounding, "plain")
+    """(amount, direction, rate, rounding, style, currency, case, fraction)
+    for every word, and for every typed form of one."""
+    plain = ("plain", "RUB", "nominative", "digits")
+    cases = [(amount, direction, rate, rounding) + plain
              for amount, direction, rate in ROUNDING_AMOUNTS for rounding in WORDS["rounding"]]
-    cases += [("1180.5", direction, 22, "auto", style)
+    cases += [("1180.5", direction, 22, "auto", style, "RUB", "nominative", "digits")
               for direction in WORDS["direction"] for style in WORDS["style"]]
-    cases += [("1000", "net", rate, "auto", "plain") for rate in (0, 100)]
-    return cases
+    cases += [("1000", "net", rate, "auto") + plain for rate in (0, 100)]
+    # 21,01 with VAT at 20 %: 21 and 1 of the gross, 17,51 and 3,50 of the
+    # rest, the forms after 1, 2 ... 4 and 5 and more, in every case.
+    words = [("plain", currency, "nominative", "words") for currency in WORDS["currency"]]
+    words += [(style, currency, case, fraction) for currency in ("RUB", "UAH", "USD")
+              for case in WORDS["case"] for style, fraction in (("plain", "digits"),
+                                                              ("contract", "words"))]
+    cases += [("21.01", "gross", 20, "auto") + w for w in words]
+    for option, typed, word in TYPED_WORDS:
+        cases += [typed_case(option, typed), typed_case(option, word)]
+    return list(dict.fromkeys(cases))
+
+
+OPTION_INDEX = {"direction": 1, "rounding": 3, "style": 4, "currency": 5, "case": 6,
+                "fraction": 7}
+
+
+def typed_case(option, word):
+    """The case of 21,01 in the words of the currency, case and fraction test
+    with one option in the given word."""
+    case = ["21.01", "gross", 20, "auto", "plain", "UAH", "genitive", "digits"]
+    case[OPTION_INDEX[option]] = word
+    return tuple(case)
 
 
 def run(command, env=None, stdin=None):
@@ -67,7 +107,7 @@ def run(command, env=None, stdin=None):
 
 def listed_words(message):
     """The list after "one of: " in a message, or None."""
-    found = re.search(r"one of: ([a-z-]+(?:, [a-z-]+)*)", message)
+    found = re.search(r"one of: ([A-Za-z-]+(?:, [A-Za-z-]+)*)", message)
     return found.group(1) if found else None
 
 
@@ -83,10 +123,11 @@ class Nds:
         self.path = path
 
     def answer(self, case):
-        amount, direction, rate, rounding, style = case
+        amount, direction, rate, rounding, style, currency, grammatical_case, fraction = case
         done = run([self.path, "--format", "tsv", "--decimal-separator", ",",
                     "--from", direction, "--rate", str(rate), "--rounding", rounding,
-                    "--style", style, "--", amount])
+                    "--style", style, "--currency", currency, "--case", grammatical_case,
+                    "--fraction", fraction, "--", amount])
         if done.returncode != 0:
             return "status %d: %s" % (done.returncode, done.stderr.strip())
         row = done.stdout.splitlines()[1].split("\t")
@@ -112,10 +153,11 @@ class NdsCalc:
         self.env["QT_QPA_PLATFORM"] = "offscreen"
 
     def answer(self, case):
-        amount, direction, rate, rounding, style = case
-        if style != "plain":
-            return None  # the window has plain words only
-        done = run([self.answers, direction, amount, "--rate", str(rate), "--rounding", rounding],
+        amount, direction, rate, rounding, style, currency, grammatical_case, fraction = case
+        if style.strip().lower() != "plain" or direction not in WORDS["direction"]:
+            return None  # the window has plain words only, and a choice of direction
+        done = run([self.answers, direction, amount, "--rate", str(rate), "--rounding", rounding,
+                    "--currency", currency, "--case", grammatical_case, "--fraction", fraction],
                    env=self.env)
         if done.returncode != 0:
             return "status %d: %s" % (done.returncode, done.stderr.strip())
@@ -166,8 +208,9 @@ class Python:
         return json.loads(done.stdout)
 
     def prepare(self, cases, refusals):
-        calls = [{"amount": a, "direction": d, "rate": r, "rounding": w, "style": s}
-                 for a, d, r, w, s in cases]
+        calls = [{"amount": a, "direction": d, "rate": r, "rounding": w, "style": s,
+                  "currency": c, "case": g, "fraction": f}
+                 for a, d, r, w, s, c, g, f in cases]
         calls += [{"amount": "1", option: value} for option, value in refusals]
         answers = self.calls(calls)
         for key, answer in zip(list(cases) + list(refusals), answers):
@@ -184,6 +227,10 @@ class Python:
         return answer[1], None
 
 
+# "case" is a reserved word of SQL.
+SQL_NAMES = {"case": "grammatical_case"}
+
+
 def sql_literal(text):
     return "'" + text.replace("'", "''") + "'"
 
@@ -197,14 +244,16 @@ class Sql:
 
     def prepare(self, cases, refusals):
         calls = []
-        for amount, direction, rate, rounding, style in cases:
+        for amount, direction, rate, rounding, style, currency, grammatical_case, fraction in cases:
             calls.append("nds_calculate(%s::numeric, rate => %d, direction => %s, "
-                         "rounding => %s, style => %s)"
+                         "rounding => %s, style => %s, currency => %s, grammatical_case => %s, "
+                         "fraction => %s)"
                          % (sql_literal(amount), rate, sql_literal(direction),
-                            sql_literal(rounding), sql_literal(style)))
+                            sql_literal(rounding), sql_literal(style), sql_literal(currency),
+                            sql_literal(grammatical_case), sql_literal(fraction)))
         for option, value in refusals:
             given = str(value) if option == "rate" else sql_literal(value)
-            calls.append("nds_calculate(1, %s => %s)" % (option, given))
+            calls.append("nds_calculate(1, %s => %s)" % (SQL_NAMES.get(option, option), given))
         # Each call answers one line: the six texts, or the error's SQLSTATE,
         # message and hint, which a session that went on after it can give.
         query = r"""
@@ -254,8 +303,10 @@ SELECT pg_temp.answer(call) FROM (VALUES
 def check_reference(answers, failures):
     """The answers of nds must tell the words apart where they should differ,
     or agreeing with it would prove nothing."""
-    def case(amount, direction, rate, rounding="auto", style="plain"):
-        return answers[(amount, direction, rate, rounding, style)]
+    def case(amount, direction, rate, rounding="auto", style="plain", currency="RUB",
+             grammatical_case="nominative", fraction="digits"):
+        return answers[(amount, direction, rate, rounding, style, currency, grammatical_case,
+                        fraction)]
 
     for amount, direction, rate in ROUNDING_AMOUNTS:
         calculator = case(amount, direction, rate, "calculator")
@@ -274,6 +325,18 @@ def check_reference(answers, failures):
         failures.append("nds: the styles change the figures: %s" % styles)
     if case("1180.5", "gross", 22) == case("1180.5", "net", 22):
         failures.append("nds: gross and net give the same amounts")
+    for option, words in (("currency", [case("21.01", "gross", 20, fraction="words", currency=c)
+                                        for c in WORDS["currency"]]),
+                          ("case", [case("21.01", "gross", 20, grammatical_case=g)
+                                    for g in WORDS["case"]])):
+        if len({tuple(a[1::2]) for a in words}) != len(words):
+            failures.append("nds: two words of %s give the same words: %s" % (option, words))
+    digits = case("21.01", "gross", 20, "auto", "plain", "RUB")
+    if digits == case("21.01", "gross", 20, "auto", "plain", "RUB", fraction="words"):
+        failures.append("nds: the fractions give the same words")
+    for option, typed, word in TYPED_WORDS:
+        if answers[typed_case(option, typed)] != answers[typed_case(option, word)]:
+            failures.append("nds: %s %r is not %r" % (option, typed, word))
 
 
 def main():
@@ -332,9 +395,10 @@ def main():
                                 % (front_end.name, case, answer, answers[case]))
 
     # nds-calc has --rate and --rounding, and refuses them before the window.
-    options_of = {"nds": {"direction": "--from", "rounding": "--rounding", "style": "--style",
-                          "rate": "--rate"},
-                  "nds-calc": {"rounding": "--rounding", "rate": "--rate"}}
+    words = {option: "--" + option for option in ("currency", "case", "fraction")}
+    options_of = {"nds": dict(words, direction="--from", rounding="--rounding", style="--style",
+                              rate="--rate"),
+                  "nds-calc": dict(words, rounding="--rounding", rate="--rate")}
     refused = {front_end.name: 0 for front_end in front_ends}
     for front_end in front_ends:
         for option, value in refusals:

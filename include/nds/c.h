@@ -104,6 +104,119 @@ NDS_API size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, c
 /* The same for the words of a whole number: "минус пять". */
 NDS_API size_t nds_number_in_words(int64_t value, char* buffer, size_t size);
 
+/* --- The words options: currency, case and kopecks in words ----------------
+   Added after the functions above, at the library's version node NDS_2.1:
+   a program that uses them says so when it is loaded by an older
+   libnds.so.2. nds_options and nds_result stay as they were. */
+
+/* The currencies by their ISO 4217 codes; each has a minor unit of 1/100. */
+typedef enum nds_currency {
+    NDS_CURRENCY_RUB = 0,
+    NDS_CURRENCY_USD,
+    NDS_CURRENCY_EUR,
+    NDS_CURRENCY_CNY,
+    NDS_CURRENCY_BYN,
+    NDS_CURRENCY_KZT,
+    NDS_CURRENCY_UAH,
+    NDS_CURRENCY_GBP,
+    NDS_CURRENCY_CHF,
+    NDS_CURRENCY_TRY,
+    NDS_CURRENCY_INR,
+    NDS_CURRENCY_AMD,
+    NDS_CURRENCY_AED
+} nds_currency;
+
+/* The case that every word of a line is put in; the accusative is that of
+   an inanimate noun ("одну тысячу"). */
+typedef enum nds_case {
+    NDS_CASE_NOMINATIVE = 0,
+    NDS_CASE_GENITIVE,
+    NDS_CASE_DATIVE,
+    NDS_CASE_ACCUSATIVE,
+    NDS_CASE_INSTRUMENTAL,
+    NDS_CASE_PREPOSITIONAL
+} nds_case;
+
+/* The kopecks as two digits ("05 копеек") or in words ("пять копеек"). */
+typedef enum nds_fraction { NDS_FRACTION_DIGITS = 0, NDS_FRACTION_WORDS = 1 } nds_fraction;
+
+/* The gender of what nds_number_in_words_ex counts: "одна", "две". */
+typedef enum nds_gender {
+    NDS_GENDER_MASCULINE = 0,
+    NDS_GENDER_FEMININE,
+    NDS_GENDER_NEUTER
+} nds_gender;
+
+/* The words options. Its first field is its size, so that fields can be
+   added at its end; the functions take it as follows:
+   - the fields that size covers whole are read, those beyond it take their
+     defaults: a program built when there were fewer fields keeps its lines;
+   - a size that does not cover currency, or that ends inside a field, is
+     NDS_ERROR_BAD_OPTION;
+   - a size beyond sizeof(nds_words_options) (a program built with a later
+     header) is taken when every byte beyond this header's fields is 0, the
+     defaults of the fields this library does not know, and is
+     NDS_ERROR_BAD_OPTION otherwise, as is any size beyond 4096, unread;
+   - a value that names no enumerator, and a reserved field other than 0,
+     are NDS_ERROR_BAD_OPTION.
+   Plain ints, as in nds_options; no padding on 32-bit or 64-bit targets. */
+typedef struct nds_words_options {
+    size_t size;          /* sizeof(nds_words_options), set by nds_words_options_default */
+    int currency;         /* nds_currency */
+    int grammatical_case; /* nds_case */
+    int fraction;         /* nds_fraction */
+    int reserved;         /* 0: the place of a later field */
+} nds_words_options;
+
+/* The largest size that the words options may claim; beyond it they are
+   refused without a byte being read. */
+#define NDS_WORDS_OPTIONS_MAX_SIZE 4096
+
+/* Sets the size and the defaults: rubles, the nominative, kopecks in
+   digits, the lines of nds_calculate. */
+NDS_API void nds_words_options_default(nds_words_options* words);
+
+/* The size of every words field of nds_words_amount, NUL included: the
+   longest line of any options, style and amount (752 bytes: the contract
+   style, CHF, the instrumental, -4 484 484 484 484 484 484,84, kopecks in
+   words; "четырьмястами восемьюдесятью четырьмя" outgrows the 8s) with room
+   to spare. nds_amount's fields are too short for the lines of another case
+   or currency, and its layout is fixed. */
+#define NDS_WORDS_SIZE 1024
+
+typedef struct nds_words_amount {
+    char number[NDS_TEXT_SIZE]; /* "1180,00" */
+    char words[NDS_WORDS_SIZE]; /* "одной тысячи ста восьмидесяти долларов США 00 центов" */
+    int64_t rubles;             /* both carry the sign of a negative amount */
+    int64_t kopecks;            /* -99 ... 99 */
+} nds_words_amount;
+
+typedef struct nds_words_result {
+    nds_words_amount gross; /* including VAT */
+    nds_words_amount net;   /* without VAT */
+    nds_words_amount vat;
+} nds_words_result;
+
+/* nds_calculate with the words options of the three lines: null words mean
+   the defaults, and then every field is what nds_calculate writes. Refused
+   words options are NDS_ERROR_BAD_OPTION, with every field emptied. */
+NDS_API int nds_calculate_words(const char* text, size_t length, const nds_options* options,
+                                const nds_words_options* words, nds_words_result* result);
+
+/* nds_amount_in_words with the words options (null: the defaults), into the
+   caller's buffer the same way; refused words options, like every other
+   refusal there, write nothing and return 0. */
+NDS_API size_t nds_amount_in_words_ex(int64_t rubles, int64_t kopecks, int style, char separator,
+                                      const nds_words_options* words, char* buffer, size_t size);
+
+/* The words of a whole number in a case (nds_case) and the gender of what
+   it counts (nds_gender), without a space at either end: "десяти" in
+   "10 (десяти) дней", "двадцати одной" for 21 in the genitive feminine.
+   Written as nds_number_in_words does; a case or gender out of range
+   writes nothing and returns 0. */
+NDS_API size_t nds_number_in_words_ex(int64_t value, int grammatical_case, int gender, char* buffer,
+                                      size_t size);
+
 /* The message of an nds_error: the calculator's text for the user's four,
    an English sentence for the others, "" for NDS_OK. Never null. */
 NDS_API const char* nds_message(int error);

@@ -12,6 +12,7 @@
 
 #include "nds/c.h"
 
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -19,6 +20,7 @@
 
 #include "lib/Calculation.h"
 #include "lib/money/Money.h"
+#include "lib/words/Grammar.h"
 #include "lib/words/Words.h"
 #include "nds/nds.h"
 #include "nds/version.h"
@@ -79,11 +81,29 @@ void SetAmount(nds_amount& target, const nds::MoneyAmount& amount, const nds::Op
     target.kopecks = amount.Kopecks;
 }
 
+// The same into a words amount, by every option of the words.
+void SetAmount(nds_words_amount& target, const nds::MoneyAmount& amount,
+               const nds::Options& options) {
+    const std::size_t length =
+        nds::detail::WriteFormattedAmount(target.number, amount, options.decimalSeparator);
+    target.number[length] = '\0';
+    static_assert(nds::detail::DeclinedLineCapacity >= nds::detail::LineCapacity);
+    char line[nds::detail::DeclinedLineCapacity];
+    const std::size_t words =
+        nds::detail::HasDefaultWords(options)
+            ? nds::detail::WriteAmountInWords(line, amount, options.style, options.decimalSeparator)
+            : nds::detail::WriteDeclinedAmount(line, amount, options);
+    CopyText({line, words}, target.words, sizeof target.words);
+    target.rubles = amount.Rubles;
+    target.kopecks = amount.Kopecks;
+}
+
 // Texts up to this length are normalised on the stack; a longer one in
 // storage that is freed before the call returns.
 constexpr std::size_t StackTextSize = 256;
 
-void Clear(nds_result* result) {
+template <typename Result>
+void Clear(Result* result) {
     if (result != nullptr) {
         std::memset(result, 0, sizeof *result);
     }
@@ -107,22 +127,73 @@ bool ToOptions(const nds_options& in, nds::Options& out) {
     return true;
 }
 
-}  // namespace
+static_assert(static_cast<int>(nds::Currency::AED) == NDS_CURRENCY_AED &&
+                  static_cast<int>(nds::GrammaticalCase::Prepositional) == NDS_CASE_PREPOSITIONAL &&
+                  static_cast<int>(nds::Fraction::Words) == NDS_FRACTION_WORDS &&
+                  static_cast<int>(nds::Gender::Neuter) == NDS_GENDER_NEUTER,
+              "the C enumerators are the numbers of the C++ ones");
 
-extern "C" {
+// The end of each field of nds_words_options that this library knows, in
+// their order: a caller's size must be one of them or beyond the last.
+constexpr std::size_t WordsFieldEnds[] = {
+    offsetof(nds_words_options, currency) + sizeof(int),
+    offsetof(nds_words_options, grammatical_case) + sizeof(int),
+    offsetof(nds_words_options, fraction) + sizeof(int),
+    offsetof(nds_words_options, reserved) + sizeof(int),
+};
+static_assert(WordsFieldEnds[3] == sizeof(nds_words_options),
+              "no padding: every byte of the options is a field's, so a later field can only "
+              "come after reserved or in its place, where this library sees it and refuses it");
 
-void nds_options_default(nds_options* options) {
-    if (options == nullptr) {
-        return;
+// Reads the caller's words options into out's currency, case and fraction;
+// false for anything that the rules in c.h refuse. Reads only the bytes that
+// the caller's size claims.
+bool ToWordsOptions(const nds_words_options* words, nds::Options& out) {
+    if (words == nullptr) {
+        return true;
     }
-    options->direction = NDS_FROM_GROSS;
-    options->rate = nds::StandardVatRate;
-    options->rounding = NDS_ROUNDING_AUTO;
-    options->style = NDS_STYLE_PLAIN;
-    options->decimal_separator = '.';
+    const std::size_t size = words->size;
+    if (size < WordsFieldEnds[0] || size > NDS_WORDS_OPTIONS_MAX_SIZE) {
+        return false;
+    }
+    if (size < sizeof(nds_words_options)) {
+        bool atFieldEnd = false;
+        for (const std::size_t end : WordsFieldEnds) {
+            atFieldEnd = atFieldEnd || size == end;
+        }
+        if (!atFieldEnd) {
+            return false;
+        }
+    } else {
+        // What a later header added: this library does not know it, and
+        // only its defaults, 0, leave the line as the caller expects.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(words);
+        for (std::size_t i = sizeof(nds_words_options); i < size; ++i) {
+            if (bytes[i] != 0) {
+                return false;
+            }
+        }
+    }
+    const int currency = words->currency;
+    const int grammaticalCase = size >= WordsFieldEnds[1] ? words->grammatical_case : 0;
+    const int fraction = size >= WordsFieldEnds[2] ? words->fraction : 0;
+    const int reserved = size >= WordsFieldEnds[3] ? words->reserved : 0;
+    if (currency < NDS_CURRENCY_RUB || currency > NDS_CURRENCY_AED ||
+        grammaticalCase < NDS_CASE_NOMINATIVE || grammaticalCase > NDS_CASE_PREPOSITIONAL ||
+        (fraction != NDS_FRACTION_DIGITS && fraction != NDS_FRACTION_WORDS) || reserved != 0) {
+        return false;
+    }
+    out.currency = static_cast<nds::Currency>(currency);
+    out.grammaticalCase = static_cast<nds::GrammaticalCase>(grammaticalCase);
+    out.fraction = static_cast<nds::Fraction>(fraction);
+    return true;
 }
 
-int nds_calculate(const char* text, size_t length, const nds_options* options, nds_result* result) {
+// nds_calculate and nds_calculate_words, whose results differ in the size
+// of the words fields alone.
+template <typename Result>
+int CalculateInto(const char* text, std::size_t length, const nds_options* options,
+                  const nds_words_options* words, Result* result) {
     // Every length beyond the limit has one answer, given before the text
     // is touched: a length that no text has is no reason to allocate it.
     if (result == nullptr || (text == nullptr && length != 0) || length > NDS_MAX_TEXT_LENGTH) {
@@ -136,7 +207,7 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
         given = *options;
     }
     nds::Options calculation;
-    if (!ToOptions(given, calculation)) {
+    if (!ToOptions(given, calculation) || !ToWordsOptions(words, calculation)) {
         Clear(result);
         return NDS_ERROR_BAD_OPTION;
     }
@@ -172,6 +243,35 @@ int nds_calculate(const char* text, size_t length, const nds_options* options, n
     }
 }
 
+// The words of a number, without the space that the library's own joining
+// of words leaves after the last one.
+std::size_t CopyWords(const char* line, std::size_t length, char* buffer, std::size_t size) {
+    std::string_view text(line, length);
+    if (text.ends_with(' ')) {
+        text.remove_suffix(1);
+    }
+    return CopyText(text, buffer, size);
+}
+
+}  // namespace
+
+extern "C" {
+
+void nds_options_default(nds_options* options) {
+    if (options == nullptr) {
+        return;
+    }
+    options->direction = NDS_FROM_GROSS;
+    options->rate = nds::StandardVatRate;
+    options->rounding = NDS_ROUNDING_AUTO;
+    options->style = NDS_STYLE_PLAIN;
+    options->decimal_separator = '.';
+}
+
+int nds_calculate(const char* text, size_t length, const nds_options* options, nds_result* result) {
+    return CalculateInto(text, length, options, nullptr, result);
+}
+
 size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char separator, char* buffer,
                            size_t size) {
     if (style < NDS_STYLE_PLAIN || style > NDS_STYLE_CONTRACT ||
@@ -186,14 +286,61 @@ size_t nds_amount_in_words(int64_t rubles, int64_t kopecks, int style, char sepa
 }
 
 size_t nds_number_in_words(int64_t value, char* buffer, size_t size) {
-    // Every word comes with its space, for the library's own joining of the
-    // words into a line; the caller gets the words alone.
     char line[nds::detail::LineCapacity];
-    std::string_view text(line, nds::detail::WriteNumberInWords(line, value));
-    if (text.ends_with(' ')) {
-        text.remove_suffix(1);
+    return CopyWords(line, nds::detail::WriteNumberInWords(line, value), buffer, size);
+}
+
+void nds_words_options_default(nds_words_options* words) {
+    if (words == nullptr) {
+        return;
     }
-    return CopyText(text, buffer, size);
+    std::memset(words, 0, sizeof *words);
+    words->size = sizeof *words;
+    words->currency = NDS_CURRENCY_RUB;
+    words->grammatical_case = NDS_CASE_NOMINATIVE;
+    words->fraction = NDS_FRACTION_DIGITS;
+}
+
+int nds_calculate_words(const char* text, size_t length, const nds_options* options,
+                        const nds_words_options* words, nds_words_result* result) {
+    return CalculateInto(text, length, options, words, result);
+}
+
+size_t nds_amount_in_words_ex(int64_t rubles, int64_t kopecks, int style, char separator,
+                              const nds_words_options* words, char* buffer, size_t size) {
+    nds::Options options;
+    if (!ToWordsOptions(words, options)) {
+        return 0;
+    }
+    if (nds::detail::HasDefaultWords(options)) {
+        return nds_amount_in_words(rubles, kopecks, style, separator, buffer, size);
+    }
+    // Refused as nds_amount_in_words refuses: the separator too, in every
+    // style, though only the contract style shows it.
+    if (style < NDS_STYLE_PLAIN || style > NDS_STYLE_CONTRACT ||
+        !nds::IsValidDecimalSeparator(separator) ||
+        !nds::detail::IsSpellableAmount({rubles, kopecks})) {
+        return 0;
+    }
+    options.style = static_cast<nds::Style>(style);
+    options.decimalSeparator = separator;
+    char line[nds::detail::DeclinedLineCapacity];
+    return CopyText({line, nds::detail::WriteDeclinedAmount(line, {rubles, kopecks}, options)},
+                    buffer, size);
+}
+
+size_t nds_number_in_words_ex(int64_t value, int grammatical_case, int gender, char* buffer,
+                              size_t size) {
+    if (grammatical_case < NDS_CASE_NOMINATIVE || grammatical_case > NDS_CASE_PREPOSITIONAL ||
+        gender < NDS_GENDER_MASCULINE || gender > NDS_GENDER_NEUTER) {
+        return 0;
+    }
+    // Written without a space at the end, unlike nds_number_in_words's.
+    char line[nds::detail::DeclinedLineCapacity];
+    return CopyText({line, nds::detail::WriteDeclinedNumber(
+                               line, value, static_cast<nds::GrammaticalCase>(grammatical_case),
+                               static_cast<nds::Gender>(gender))},
+                    buffer, size);
 }
 
 const char* nds_message(int error) {

@@ -17,7 +17,6 @@
 
 namespace nds {
 
-using detail::AppendKopeckText;
 using detail::Magnitude;
 
 namespace {
@@ -289,21 +288,27 @@ constexpr auto ScaleTable = MakeScales();
 constexpr auto CurrencyNouns = MakeCurrencies();
 constexpr Piece<WordCapacity> Minus = MakePiece<WordCapacity>("минус"sv);
 
-// A line being written, with room for the longest one (about 700 bytes: the
-// instrumental of 2^63 with its kopecks in words) and one piece's padding
-// beyond it.
+// A line being written into storage of DeclinedLineCapacity bytes, which
+// has room for the longest line (752 bytes: the contract line of
+// -4 484 484 484 484 484 484,84 Swiss francs in the instrumental, the
+// kopecks in words, "четырьмястами восемьюдесятью четырьмя" being longer
+// than the 8s) and one piece's padding beyond it: Put copies the whole
+// piece.
 class LineBuffer {
 public:
-    // Left uninitialised on purpose: only what Put writes is read.
-    // cppcheck-suppress uninitMemberVar
-    LineBuffer() = default;
-    LineBuffer(const LineBuffer&) = delete;  // end_ points into buffer_
+    explicit LineBuffer(char* storage) : start_(storage), end_(storage) {}
+    LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
 
     template <std::size_t Capacity>
     void Put(const Piece<Capacity>& piece) {
         std::memcpy(end_, piece.Text.data(), Capacity);
         end_ += piece.Size;
+    }
+    void Put(char c) { *end_++ = c; }
+    void Put(std::string_view text) {
+        std::memcpy(end_, text.data(), text.size());
+        end_ += text.size();
     }
     // Two digits and a space: the kopecks as the numeric text shows them.
     void PutTwoDigits(std::uint64_t value) {
@@ -313,17 +318,16 @@ public:
     }
     // Drops the space that the last piece ended with.
     void DropSpace() {
-        if (end_ != buffer_ && end_[-1] == ' ') {
+        if (end_ != start_ && end_[-1] == ' ') {
             --end_;
         }
     }
-    void AppendTo(std::string& line) const {
-        line.append(buffer_, static_cast<std::size_t>(end_ - buffer_));
-    }
+    [[nodiscard]] std::size_t Size() const { return static_cast<std::size_t>(end_ - start_); }
+    [[nodiscard]] char* At(std::size_t offset) const { return start_ + offset; }
 
 private:
-    char buffer_[1536];
-    char* end_ = buffer_;
+    char* start_;
+    char* end_;
 };
 
 std::size_t Index(GrammaticalCase grammaticalCase) {
@@ -416,32 +420,33 @@ void PutCurrencyWords(LineBuffer& line, const CurrencyPieces& currency, std::uin
     line.Put(NounAfter(currency.Minor, kopecks, c));
 }
 
-// Upper-cases the Cyrillic letter that starts text at byte start: every
+// Upper-cases the Cyrillic letter that starts the line at byte start: every
 // line and every bracket of words begins with one of а ... я (U+0430 ...
 // U+044F), two bytes in UTF-8, whose capitals are U+0410 ... U+042F.
-void CapitaliseAt(std::string& text, std::size_t start) {
-    const auto lead = static_cast<unsigned char>(text[start]);
-    const auto trail = static_cast<unsigned char>(text[start + 1]);
+void CapitaliseAt(const LineBuffer& line, std::size_t start) {
+    char* text = line.At(start);
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const auto trail = static_cast<unsigned char>(text[1]);
     if (lead == 0xD0 && trail >= 0xB0 && trail <= 0xBF) {  // а ... п
-        text[start + 1] = static_cast<char>(trail - 0x20);
+        text[1] = static_cast<char>(trail - 0x20);
     } else if (lead == 0xD1 && trail >= 0x80 && trail <= 0x8F) {  // р ... я
-        text[start] = static_cast<char>(0xD0);
-        text[start + 1] = static_cast<char>(trail + 0x20);
+        text[0] = static_cast<char>(0xD0);
+        text[1] = static_cast<char>(trail + 0x20);
     }
 }
 
 // The rubles' digits in groups of three, a no-break space between groups
 // from 1000 up: "1 180", "2 000 000".
-void AppendGroupedDigits(std::string& text, std::uint64_t value) {
+void PutGroupedDigits(LineBuffer& line, std::uint64_t value) {
     constexpr std::string_view NoBreakSpace = "\xC2\xA0";  // U+00A0
     char digits[20];
     const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     const auto count = static_cast<std::size_t>(end - digits);
     for (std::size_t i = 0; i < count; ++i) {
         if (i > 0 && (count - i) % 3 == 0) {
-            text.append(NoBreakSpace);
+            line.Put(NoBreakSpace);
         }
-        text.push_back(digits[i]);
+        line.Put(digits[i]);
     }
 }
 
@@ -489,52 +494,65 @@ namespace {
 
 }  // namespace
 
-void detail::AppendDeclinedAmount(std::string& line, const MoneyAmount& amount,
-                                  const Options& options) {
+std::size_t detail::WriteDeclinedAmount(char* storage, const MoneyAmount& amount,
+                                        const Options& options) {
     const CurrencyPieces& currency = CurrencyNouns[static_cast<std::size_t>(options.currency)];
     const std::size_t c = Index(options.grammaticalCase);
     const bool negative = amount.Rubles < 0 || amount.Kopecks < 0;
     const std::uint64_t rubles = Magnitude(amount.Rubles);
     const std::uint64_t kopecks = Magnitude(amount.Kopecks);
-    const std::size_t start = line.size();
+    LineBuffer line(storage);
     if (options.style != Style::Contract) {
-        LineBuffer buffer;
         if (negative) {
-            buffer.Put(Minus);
+            line.Put(Minus);
         }
-        PutNumber(buffer, rubles, c, currency.Major.NounGender);
-        PutCurrencyWords(buffer, currency, rubles, kopecks, c, options.fraction);
-        buffer.DropSpace();
-        buffer.AppendTo(line);
+        PutNumber(line, rubles, c, currency.Major.NounGender);
+        PutCurrencyWords(line, currency, rubles, kopecks, c, options.fraction);
+        line.DropSpace();
         if (options.style == Style::Capital) {
-            CapitaliseAt(line, start);
+            CapitaliseAt(line, 0);
         }
-        return;
+        return line.Size();
     }
     // "1 180,05 (Одна тысяча сто восемьдесят) рублей 05 копеек": the
     // figures, the words of the major part in brackets, then the rest of the
-    // plain line.
+    // plain line. The kopecks have passed CheckKopecks: two digits.
     if (negative) {
-        line.push_back('-');
+        line.Put('-');
     }
-    AppendGroupedDigits(line, rubles);
-    line.push_back(options.decimalSeparator);
-    AppendKopeckText(line, amount.Kopecks);
-    line.append(" ("sv);
-    const std::size_t words = line.size();
-    LineBuffer buffer;
+    PutGroupedDigits(line, rubles);
+    line.Put(options.decimalSeparator);
+    line.Put(static_cast<char>('0' + kopecks / 10));
+    line.Put(static_cast<char>('0' + kopecks % 10));
+    line.Put(" ("sv);
+    const std::size_t words = line.Size();
     if (negative) {
-        buffer.Put(Minus);
+        line.Put(Minus);
     }
-    PutNumber(buffer, rubles, c, currency.Major.NounGender);
-    buffer.DropSpace();
-    buffer.AppendTo(line);
+    PutNumber(line, rubles, c, currency.Major.NounGender);
+    line.DropSpace();
     CapitaliseAt(line, words);
-    line.append(") "sv);
-    LineBuffer rest;
-    PutCurrencyWords(rest, currency, rubles, kopecks, c, options.fraction);
-    rest.DropSpace();
-    rest.AppendTo(line);
+    line.Put(") "sv);
+    PutCurrencyWords(line, currency, rubles, kopecks, c, options.fraction);
+    line.DropSpace();
+    return line.Size();
+}
+
+void detail::AppendDeclinedAmount(std::string& line, const MoneyAmount& amount,
+                                  const Options& options) {
+    char storage[DeclinedLineCapacity];
+    line.append(storage, WriteDeclinedAmount(storage, amount, options));
+}
+
+std::size_t detail::WriteDeclinedNumber(char* storage, std::int64_t value,
+                                        GrammaticalCase grammaticalCase, Gender gender) {
+    LineBuffer line(storage);
+    if (value < 0) {
+        line.Put(Minus);
+    }
+    PutNumber(line, Magnitude(value), Index(grammaticalCase), gender);
+    line.DropSpace();
+    return line.Size();
 }
 
 std::string AmountInWords(const MoneyAmount& amount, const Options& options) {
@@ -573,15 +591,8 @@ std::string NumberInWords(std::int64_t value, GrammaticalCase grammaticalCase, G
     if (gender != Gender::Masculine && gender != Gender::Feminine && gender != Gender::Neuter) {
         throw std::invalid_argument("the gender must be masculine, feminine or neuter");
     }
-    LineBuffer buffer;
-    if (value < 0) {
-        buffer.Put(Minus);
-    }
-    PutNumber(buffer, Magnitude(value), Index(grammaticalCase), gender);
-    buffer.DropSpace();
-    std::string words;
-    buffer.AppendTo(words);
-    return words;
+    char storage[detail::DeclinedLineCapacity];
+    return {storage, detail::WriteDeclinedNumber(storage, value, grammaticalCase, gender)};
 }
 
 }  // namespace nds

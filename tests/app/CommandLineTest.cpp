@@ -82,6 +82,7 @@ void CommandLineTest::command_line_data() {
     opens("--rate 100", {"--rate", "100"}, 100, R::Auto);
     opens("--rate 010 is ten", {"--rate", "010"}, 10, R::Auto);
     opens("--rounding half-up", {"--rounding", "half-up"}, 18, R::HalfUp);
+    opens("--rounding ' Half-Up' as typed", {"--rounding", " Half-Up"}, 18, R::HalfUp);
     opens("--rounding auto --rate 20", {"--rounding", "auto", "--rate", "20"}, 20, R::Auto);
     opens("--rounding calculator --rate 20", {"--rounding", "calculator", "--rate", "20"}, 20,
           R::Calculator);
@@ -95,8 +96,8 @@ void CommandLineTest::command_line_data() {
     }
     refused("--rounding x", {"--rounding", "x"},
             "--rounding: 'x' is not one of: auto, calculator, half-up");
-    refused("--rounding Half-Up", {"--rounding", "Half-Up"},
-            "--rounding: 'Half-Up' is not one of: auto, calculator, half-up");
+    refused("--rounding half_up", {"--rounding", "half_up"},
+            "--rounding: 'half_up' is not one of: auto, calculator, half-up");
     refused("--rate without a value", {"--rate"}, "Missing value after '--rate'.");
     refused("--rate twice", {"--rate", "20", "--rate", "22"}, "--rate is given more than once");
     refused("unknown option", {"--style-of-words", "plain"}, "Unknown option 'style-of-words'.");
@@ -121,7 +122,7 @@ void CommandLineTest::command_line() {
     QFETCH(QString, err);
 
     TWindowOptions options;
-    options.Rate = 55;  // overwritten whatever happens
+    options.Calculation.rate = 55;  // overwritten whatever happens
     const Parsed parsed = Parse(arguments, options);
 
     QCOMPARE(parsed.Result.value_or(-1), status);
@@ -134,8 +135,8 @@ void CommandLineTest::command_line() {
                  QStringLiteral("Run with --help for more information.\n"));
     }
     if (status == -1) {
-        QCOMPARE(options.Rate, rate);
-        QCOMPARE(options.Rounding, rounding);
+        QCOMPARE(options.Calculation.rate, rate);
+        QCOMPARE(options.Calculation.rounding, rounding);
     }
 }
 
@@ -188,9 +189,9 @@ void CommandLineTest::words_options() {
     QCOMPARE(parsed.Err.section(QLatin1Char('\n'), 0, 0), err);
     QCOMPARE(parsed.Result.value_or(-1), err.isEmpty() ? -1 : 2);
     if (err.isEmpty()) {
-        QCOMPARE(options.Currency, currency);
-        QCOMPARE(options.Case, grammaticalCase);
-        QCOMPARE(options.Fraction, fraction);
+        QCOMPARE(options.Calculation.currency, currency);
+        QCOMPARE(options.Calculation.grammaticalCase, grammaticalCase);
+        QCOMPARE(options.Calculation.fraction, fraction);
     }
 }
 

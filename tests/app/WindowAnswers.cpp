@@ -60,8 +60,9 @@ int main(int argc, char** argv) {
     });
     application.SetTitle("Подсчет НДС");
     application.CreateForm(Form1);
-    Form1->SetCalculation(options.Rate, options.Rounding);
-    Form1->SetWords(options.Currency, options.Case, options.Fraction);
+    Form1->SetCalculation(options.Calculation.rate, options.Calculation.rounding);
+    Form1->SetWords(options.Calculation.currency, options.Calculation.grammaticalCase,
+                    options.Calculation.fraction);
     Form1->show();
     if (!QTest::qWaitForWindowExposed(Form1)) {
         std::cerr << "nds_calc_answers: the window did not show\n";

@@ -216,6 +216,25 @@ def build_sheet(cases):
     # is a rate.
     sheet.add("rate/blank_cell", 1180, formula("ndsVat", AMOUNT, BLANK), "0,00")
     sheet.add("amount/blank_cell", None, formula("ndsWords", AMOUNT), "ноль рублей 00 копеек")
+    # The options after style: every one a word of the library's, matched
+    # ignoring case (Cyrillic too) and spaces, each left out or blank the
+    # default, so that a sheet with the old two arguments computes as before.
+    sheet.add("words/genitive_usd", 1180, formula("ndsWords", AMOUNT, OMITTED, "USD", "genitive"),
+              "одной тысячи ста восьмидесяти долларов США 00 центов")
+    sheet.add("words/kopecks_in_words", 1180.05,
+              formula("ndsWords", AMOUNT, OMITTED, OMITTED, OMITTED, "words"),
+              "одна тысяча сто восемьдесят рублей пять копеек")
+    sheet.add("words/russian_case", 21, formula("ndsWords", AMOUNT, OMITTED, OMITTED, "Родительный"),
+              "двадцати одного рубля 00 копеек")
+    sheet.add("words/omitted_middle", 5, formula("ndsWords", AMOUNT, OMITTED, "USD"),
+              "пять долларов США 00 центов")
+    sheet.add("words/all_options", "1 180,01",
+              formula("ndsWords", AMOUNT, "contract", " rur ", "genitive", "words"),
+              "1\u00a0180,01 (Одной тысячи ста восьмидесяти) рублей одной копейки")
+    sheet.add("words/blank_cells", 5, formula("ndsWords", AMOUNT, BLANK, BLANK, BLANK, BLANK),
+              "пять рублей 00 копеек")
+    sheet.add("style/capitalised", 5, formula("ndsWords", AMOUNT, "Plain"), "пять рублей 00 копеек")
+    sheet.add("direction/capitalised", 1000, formula("ndsVat", AMOUNT, 20, " Net "), "200,00")
 
     # A computed number is read as Calc shows it and rounds it, at 15
     # significant digits: 5775,57*20/120 is the double 962,5949999999999,
@@ -284,8 +303,12 @@ def build_sheet(cases):
     sheet.add("bad_amount/omitted", None, ("%s.ndsWords()" % SERVICE,), "#VALUE!")
     sheet.add("bad_amount/huge_number", 1e300, formula("ndsGross", AMOUNT), "#VALUE!")
     bad_options = [
-        ("style/capitalised", formula("ndsWords", AMOUNT, "Plain")),
+        ("style/misspelt", formula("ndsWords", AMOUNT, "plane")),
         ("style/number", formula("ndsWords", AMOUNT, 1)),
+        ("currency/unknown", formula("ndsWords", AMOUNT, OMITTED, "usd2")),
+        ("currency/number", formula("ndsWords", AMOUNT, "plain", 643)),
+        ("case/unknown", formula("ndsWords", AMOUNT, OMITTED, "USD", "родительныйй")),
+        ("fraction/unknown", formula("ndsWords", AMOUNT, OMITTED, OMITTED, OMITTED, "cents")),
         ("direction/russian", formula("ndsVat", AMOUNT, 18, "брутто")),
         ("direction/number", formula("ndsVat", AMOUNT, 18, 1)),
         ("rounding/underscore", formula("ndsVat", AMOUNT, 18, "gross", "half_up")),
@@ -307,7 +330,8 @@ def build_sheet(cases):
         ("rate/negative_percent", formula("ndsGross", AMOUNT, ("-18%",))),
         ("rate/near_whole", formula("ndsVat", AMOUNT, ("20.0000000000001",))),
         ("blank/bad_rate", formula("ndsVat", "", 101)),
-        ("blank/bad_style", formula("ndsWords", "", "Plain")),
+        ("blank/bad_style", formula("ndsWords", "", "plane")),
+        ("blank/bad_currency", formula("ndsWords", "", OMITTED, "RUBL")),
         ("amount/range", ("%s.ndsWords([.B1:.B2])" % SERVICE,)),
     ]
     for name, call in bad_options:

@@ -349,7 +349,7 @@ TEST_F(NdsCli, usage_errors_calculate_nothing) {
         {"--rate", "99999999999999999999"},
         {"--rate"},
         {"--from", "both"},
-        {"--from", "Net"},
+        {"--from", "nett"},
         {"--format", "xml"},
         {"--decimal-separator", ""},
         {"--decimal-separator", ",,"},

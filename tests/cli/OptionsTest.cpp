@@ -64,6 +64,12 @@ TEST(Options, each_value_lands_in_its_field) {
         {{"--decimal-separator", "\\"}, Direction::FromGross, 18, '\\', OutputFormat::Text, {}},
         {{"--format", "tsv"}, Direction::FromGross, 18, ';', OutputFormat::Tsv, {}},
         {{"--format", "json"}, Direction::FromGross, 18, ';', OutputFormat::Json, {}},
+        {{"--from", " Net", "--format", "TSV "},
+         Direction::FromNet,
+         18,
+         ';',
+         OutputFormat::Tsv,
+         {}},
         {{"--format", "text"}, Direction::FromGross, 18, ';', OutputFormat::Text, {}},
         {{"1180", "--from", "net", "--", "-5", "--rate"},
          Direction::FromNet,
@@ -134,6 +140,8 @@ TEST(Options, rounding_and_style_land_in_their_fields) {
         {{"--style", "capital"}, Rounding::Auto, Style::Capital},
         {{"--style", "contract", "--rounding", "half-up"}, Rounding::HalfUp, Style::Contract},
         {{"--style", "plain"}, Rounding::Auto, Style::Plain},
+        // Every option's words, as people type them.
+        {{"--rounding", "Half-Up", "--style", " CONTRACT "}, Rounding::HalfUp, Style::Contract},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.Args));
@@ -196,7 +204,7 @@ TEST(Options, start_afresh_whatever_the_options_held_before) {
 TEST(Options, usage_errors_are_written_as_nds_messages) {
     const std::string separatorMessage =
         "the decimal separator must be one printable ASCII character other than a digit, "
-        "'+', '-', 'e' or 'E'";
+        "a space, '+', '-', 'e' or 'E'";
     struct Case {
         std::vector<std::string> Args;
         std::string Message;
@@ -214,16 +222,16 @@ TEST(Options, usage_errors_are_written_as_nds_messages) {
         {{"--rate", "200", "--rate", "30"},
          "--rate: the rate must be a whole number from 0 to 100, not '200'"},
         {{"--rate", "20", "--rate", "30"}, "--rate is given more than once"},
-        {{"--from", "Net"}, "--from: 'Net' is not one of: gross, net"},
+        {{"--from", "nett"}, "--from: 'nett' is not one of: gross, net"},
         // The enum's number is no way round the words.
         {{"--from", "1"}, "--from: '1' is not one of: gross, net"},
         {{"--from", "-x"}, "--from: '-x' is not one of: gross, net"},
         {{"--format", "xml"}, "--format: 'xml' is not one of: text, tsv, json"},
         {{"--format", "2"}, "--format: '2' is not one of: text, tsv, json"},
         {{"--format", "tsv", "--format", "json"}, "--format is given more than once"},
-        {{"--rounding", "Auto"}, "--rounding: 'Auto' is not one of: auto, calculator, half-up"},
-        {{"--rounding", "Half-up"},
-         "--rounding: 'Half-up' is not one of: auto, calculator, half-up"},
+        {{"--rounding", "half_up"},
+         "--rounding: 'half_up' is not one of: auto, calculator, half-up"},
+        {{"--format", "tsv json"}, "--format: 'tsv json' is not one of: text, tsv, json"},
         {{"--style", "bold"}, "--style: 'bold' is not one of: plain, capital, contract"},
         {{"--style", "plain", "--style=plain"}, "--style is given more than once"},
         {{"--currency", "XYZ"},

@@ -69,14 +69,15 @@ done
 
 # An addition at NDS_2.1 by the exact name in the map: a name mistyped there
 # would leave the function at NDS_2, where an older library would seem to
-# have it.
+# have it; the C names above all, which NDS_2's pattern nds_* catches.
 demangled=$(nm -D --defined-only "$library" | awk '$2 != "A" { print $3 }' | c++filt)
 for added in "nds::AmountInWords[abi:cxx11](nds::MoneyAmount const&, nds::Options const&)" \
     "nds::NumberInWords[abi:cxx11](long, nds::GrammaticalCase, nds::Gender)" \
     "nds::ParseCurrency(" "nds::ParseCase(" "nds::ParseFraction(" "nds::CurrencyName(" \
     "nds::CaseName(" "nds::CaseRussianName(" "nds::FractionName(" "nds::CurrencyWords(" \
     "nds::CaseWords(" "nds::FractionWords(" "nds::ParseGender(" "nds::GenderName(" \
-    "nds::GenderWords("; do
+    "nds::GenderWords(" nds_words_options_default nds_calculate_words nds_amount_in_words_ex \
+    nds_number_in_words_ex; do
     printf '%s\n' "$demangled" | grep -F "$added" | grep -qF "@@NDS_2.1" || {
         echo "FAIL: does not export $added at NDS_2.1" >&2
         failures=$((failures + 1))

@@ -44,7 +44,7 @@ case $check in
         "$("$pg_config" --pkglibdir)/pgxs/src/test/regress/pg_regress" \
             --bindir="$NDS_PG_BINDIR" --host="$NDS_PG_HOST" --port="$NDS_PG_PORT" \
             --user="$NDS_PG_USER" --encoding=UTF8 --dbname=contrib_regression \
-            --inputdir="$here" --outputdir="$output" nds nds_encoding nds_owner || status=$?
+            --inputdir="$here" --outputdir="$output" nds nds_encoding nds_owner nds_versions || status=$?
         if [ "$status" -ne 0 ] && [ -f "$output/regression.diffs" ]; then
             cat "$output/regression.diffs"
         fi

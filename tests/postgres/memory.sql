@@ -13,6 +13,7 @@ CREATE PROCEDURE pg_temp.round_of_work(amounts integer) LANGUAGE plpgsql AS $$
 BEGIN
     PERFORM count((nds_calculate(k * 1.01, style => 'contract')).vat_words),
             count(nds_words(k * 0.01, 'capital')),
+            count(nds_words(k * 0.01, 'contract', 'usd', 'Родительный', 'words')),
             sum(nds_vat(k * 3.33, 20, 'net'))
     FROM generate_series(1, amounts) AS k;
     FOR k IN 1 .. amounts / 10 LOOP
@@ -26,6 +27,10 @@ BEGIN
         END;
         BEGIN
             PERFORM nds_calculate(k, style => 'bold');
+        EXCEPTION WHEN invalid_parameter_value THEN NULL;
+        END;
+        BEGIN
+            PERFORM nds_words(k, grammatical_case => 'родительны');
         EXCEPTION WHEN invalid_parameter_value THEN NULL;
         END;
     END LOOP;

@@ -209,7 +209,7 @@ def test_the_gross_of_that_net_amount_is_in_range():
 
 
 @pytest.mark.parametrize("options,error,names", [
-    ({"direction": "Gross"}, ValueError, ["direction: 'Gross' is not one of: gross, net"]),
+    ({"direction": "Gros"}, ValueError, ["direction: 'Gros' is not one of: gross, net"]),
     ({"direction": 1}, TypeError, ["direction"]),
     ({"rate": 101}, ValueError, ["rate: the rate must be a whole number from 0 to 100, not 101"]),
     ({"rate": -1}, ValueError, ["0 to 100"]),
@@ -217,17 +217,18 @@ def test_the_gross_of_that_net_amount_is_in_range():
     ({"rate": True}, TypeError, ["rate"]),
     ({"rate": 18.0}, TypeError, ["rate"]),
     ({"rate": "18"}, TypeError, ["rate"]),
-    ({"rounding": "Auto"}, ValueError,
-     ["rounding: 'Auto' is not one of: auto, calculator, half-up (or None)"]),
+    ({"rounding": "Automatic"}, ValueError,
+     ["rounding: 'Automatic' is not one of: auto, calculator, half-up (or None)"]),
     ({"rounding": "half_up"}, ValueError, ["auto, calculator, half-up"]),
     ({"rounding": ""}, ValueError, ["auto, calculator, half-up"]),
     ({"rounding": 0}, TypeError, ["rounding"]),
-    ({"style": "Plain"}, ValueError, ["style: 'Plain' is not one of: plain, capital, contract"]),
+    ({"style": "Plane"}, ValueError, ["style: 'Plane' is not one of: plain, capital, contract"]),
     ({"separator": ""}, ValueError, ["separator"]),
     ({"separator": ",,"}, ValueError, ["separator"]),
     ({"separator": "5"}, ValueError, ["separator"]),
     ({"separator": "e"}, ValueError, ["separator"]),
-    ({"separator": " "}, ValueError, ["separator"]),
+    ({"separator": " "}, ValueError, ["separator: the decimal separator must be one printable "
+                                      "ASCII character other than a digit, a space"]),
     ({"separator": "€"}, ValueError, ["separator"]),
     ({"separator": 44}, TypeError, ["separator"]),
 ], ids=repr)
@@ -335,7 +336,7 @@ def test_amounts_are_built_only_from_their_fields(args, error):
     (1180, 0, {"currency": "usd", "case": " Родительный ", "style": "contract"},
      "1\xa0180,00 (Одной тысячи ста восьмидесяти) долларов США 00 центов"),
     (21, 1, {"currency": "UAH", "fraction": "words"}, "двадцать одна гривна одна копейка"),
-    (1180, 5, {"fraction": "Words", "style": "contract"},
+    (1180, 5, {"fraction": "Words", "style": " Contract"},
      "1\xa0180,05 (Одна тысяча сто восемьдесят) рублей пять копеек"),
     (1000000, 0, {"case": "dative", "currency": "RUR"}, "одному миллиону рублей 00 копеек"),
 ])
@@ -431,6 +432,9 @@ def test_calculate_takes_the_words_options_for_its_three_lines():
     assert result.gross.words == "одной тысячей ста восемьюдесятью евро нолем евроцентов"
     assert result.vat.words == "ста восемьюдесятью евро нолем евроцентов"
     assert nds.calculate("1180").gross.words == "одна тысяча сто восемьдесят рублей 00 копеек"
+    # The calculation's words too, as people type them.
+    net = nds.calculate("1000", direction=" Net", rounding="HALF-UP", style="Capital")
+    assert (net.gross.number, net.gross.words) == ("1180,00", "Одна тысяча сто восемьдесят рублей 00 копеек")
 
 
 def test_number_in_words_refuses_what_is_not_an_int64():
