@@ -1,24 +1,16 @@
-// What the JavaScript module calls: the library over fixed buffers that it
-// writes the amount into and reads the texts from, and the library's table
-// of the words options, which it reads once when the module starts and then
-// by the entry's number.
-//
-// The calculator's lines (rubles, the nominative, the kopecks in digits) go
-// through the C interface, which writes them into fixed buffers; any other
-// line through the C++ one, whose lines may be longer than the C fields.
-// The C++ interface appends to std::string, and libc++'s appends are calls
-// out of line in WebAssembly: the default calculation took 30 % longer.
+// What the JavaScript module needs beyond the C interface, which it calls
+// for every calculation: fixed buffers that it writes the amount into and
+// reads the texts from, so that a call allocates nothing on either side, and
+// the library's table of the words options, which it reads once when the
+// module starts and then sets the options by the entry's number.
 //
 // Nothing here throws. The module is built without exception catching, so a
-// throw would trap: every option is checked here before the library sees it
-// (the words options are only ever set by the table's own reading, the rate
-// and the separator by the library's rules, the kopecks by the rule of the
-// words), so the library's std::invalid_argument cannot arise. The memory is
-// fixed: the input is capped by the caller at InputCapacity bytes, and what
-// a calculation allocates is kept for the next one (the result's strings,
-// whose capacity the library reuses, the text's normalised copy among them),
-// or freed before the call returns (the line of amountInWords, the
-// refusal of a word), so no allocation can fail for want of memory.
+// throw would trap, and with a fixed memory: the input is capped by the
+// caller at InputCapacity bytes, and what the library allocates for one
+// calculation is freed before it returns (a long text's normalised copy, the
+// refusal of a word), so no allocation can fail for want of memory. The
+// options reach the C interface only as the table reads them, the rate and
+// the separator as the library's rules allow them.
 
 #include <algorithm>
 #include <cstddef>
@@ -38,36 +30,31 @@ namespace {
 constexpr std::size_t InputLimit = std::size_t{1} << 20;
 constexpr std::size_t InputCapacity = 3 * InputLimit;
 
-// Room for the longest text of a result: a words line in another currency
-// or case, or with the kopecks in words, runs to 716 bytes (the contract
-// style, CHF, the instrumental, -8 888 888 888 888 888 888.77, the kopecks
-// in words), past the 640 of the C interface's fields, which is why this
-// module uses the C++ interface. A longer text would be cut, not overrun.
-constexpr std::size_t TextCapacity = 1024;
-
 char input[InputCapacity];
-// The options of the next call. JavaScript sets the words options by their
-// entries in the table and passes the rate and the separator with the call;
-// the fields keep their values from one call to the next, so that a call
-// with the options of the last one sets nothing.
+// The options as the table reads and writes them, and the same in the C
+// interface's two structures, which the calculation takes. They keep their
+// values from one call to the next: a call with the options of the last one
+// sets nothing.
 nds::Options options;
-nds::Result result;
-// The same options as the C interface has them, and whether they say all
-// that options say: whether every words option that nds_options has no
-// field for is at its default.
 nds_options cOptions = {.direction = NDS_FROM_GROSS,
                         .rate = nds::StandardVatRate,
                         .rounding = NDS_ROUNDING_AUTO,
                         .style = NDS_STYLE_PLAIN,
                         .decimal_separator = '.'};
-nds_result cResult;
-bool cExpresses = true;
-char line[NDS_TEXT_SIZE];
+nds_words_options cWords = {.size = sizeof(nds_words_options),
+                            .currency = NDS_CURRENCY_RUB,
+                            .grammatical_case = NDS_CASE_NOMINATIVE,
+                            .fraction = NDS_FRACTION_DIGITS,
+                            .reserved = 0};
+nds_words_result result;
+char line[NDS_WORDS_SIZE];
 // The six texts of the result, or a line, in UTF-16 one after the other,
 // and where each ends: JavaScript's strings are UTF-16, and decoding them
 // in one call of TextDecoder("utf-16le") costs a fraction of six calls of
 // the UTF-8 decoder, which dominated a calculation seen from JavaScript.
-char16_t texts[6 * TextCapacity];
+// A UTF-8 text of n bytes is at most n units of UTF-16, so the fields of a
+// result fit.
+char16_t texts[3 * (NDS_TEXT_SIZE + NDS_WORDS_SIZE)];
 std::uint32_t textEnds[6];
 // The result's rubles and kopecks: gross, net, VAT.
 std::int64_t values[6];
@@ -115,19 +102,20 @@ char16_t* AppendUtf16(const char* text, char16_t* out) {
     return out;
 }
 
-// The text into texts, cut short if it would not fit (no text of the
-// library's comes near); returns its length in UTF-16 units.
-std::uint32_t ToTexts(std::string text) {
-    if (text.size() >= std::size(texts)) {
-        text.resize(std::size(texts) - 1);
-    }
-    return static_cast<std::uint32_t>(AppendUtf16(text.c_str(), texts) - texts);
+// A NUL-terminated text of the C interface into texts, which it fits;
+// returns its length in UTF-16 units.
+std::uint32_t ToTexts(const char* text) {
+    static_assert(NDS_WORDS_SIZE <= std::size(texts));
+    return static_cast<std::uint32_t>(AppendUtf16(text, texts) - texts);
 }
 
-// The same for a NUL-terminated text of the C interface, which fits.
-std::uint32_t ToTexts(const char* text) {
-    static_assert(NDS_TEXT_SIZE <= std::size(texts));
-    return static_cast<std::uint32_t>(AppendUtf16(text, texts) - texts);
+// The same for a text of the C++ interface, cut short if it would not fit
+// (no text of the library's comes near).
+std::uint32_t ToTexts(const std::string& text) {
+    if (text.size() < std::size(texts)) {
+        return ToTexts(text.c_str());
+    }
+    return ToTexts(text.substr(0, std::size(texts) - 1).c_str());
 }
 
 const char* Terminated(std::string_view view) {
@@ -184,22 +172,38 @@ static_assert(NDS_STYLE_PLAIN == static_cast<int>(nds::Style::Plain) &&
               NDS_STYLE_CAPITAL == static_cast<int>(nds::Style::Capital) &&
               NDS_STYLE_CONTRACT == static_cast<int>(nds::Style::Contract));
 
+static_assert(NDS_CURRENCY_RUB == static_cast<int>(nds::Currency::RUB) &&
+              NDS_CURRENCY_AED == static_cast<int>(nds::Currency::AED));
+static_assert(NDS_CASE_NOMINATIVE == static_cast<int>(nds::GrammaticalCase::Nominative) &&
+              NDS_CASE_PREPOSITIONAL == static_cast<int>(nds::GrammaticalCase::Prepositional));
+static_assert(NDS_FRACTION_DIGITS == static_cast<int>(nds::Fraction::Digits) &&
+              NDS_FRACTION_WORDS == static_cast<int>(nds::Fraction::Words));
+
 template <auto Field, auto CField>
-void CopyToC(const nds::Options& from, nds_options& to) {
-    to.*CField = static_cast<int>(from.*Field);
+void CopyToOptions() {
+    cOptions.*CField = static_cast<int>(options.*Field);
 }
 
-// The words options that nds_options has fields for; a words option not
-// here takes the C++ interface unless it is at its default, so that a new
-// one is never dropped on the way.
+template <auto Field, auto CField>
+void CopyToWords() {
+    cWords.*CField = static_cast<int>(options.*Field);
+}
+
+// Where each words option goes in the C interface's structures, by the
+// table's names. An option of the table that is not here is refused when
+// the module sets its default, so that init() fails rather than the option
+// being dropped on the way.
 struct CField {
     std::string_view name;
-    void (*copy)(const nds::Options&, nds_options&);
+    void (*copy)();
 };
 constexpr CField CFields[] = {
-    {"direction", &CopyToC<&nds::Options::direction, &nds_options::direction>},
-    {"rounding", &CopyToC<&nds::Options::rounding, &nds_options::rounding>},
-    {"style", &CopyToC<&nds::Options::style, &nds_options::style>},
+    {"direction", &CopyToOptions<&nds::Options::direction, &nds_options::direction>},
+    {"rounding", &CopyToOptions<&nds::Options::rounding, &nds_options::rounding>},
+    {"style", &CopyToOptions<&nds::Options::style, &nds_options::style>},
+    {"currency", &CopyToWords<&nds::Options::currency, &nds_words_options::currency>},
+    {"case", &CopyToWords<&nds::Options::grammaticalCase, &nds_words_options::grammatical_case>},
+    {"fraction", &CopyToWords<&nds::Options::fraction, &nds_words_options::fraction>},
 };
 
 const CField* CFieldOf(const nds::WordOption& entry) {
@@ -209,17 +213,6 @@ const CField* CFieldOf(const nds::WordOption& entry) {
         }
     }
     return nullptr;
-}
-
-void UpdateCOptions() {
-    cExpresses = true;
-    for (const nds::WordOption& entry : nds::WordOptions()) {
-        if (const CField* field = CFieldOf(entry)) {
-            field->copy(options, cOptions);
-        } else if (entry.write(options) != entry.defaultWord) {
-            cExpresses = false;
-        }
-    }
 }
 
 bool IsSeparator(int separator) {
@@ -293,17 +286,19 @@ NDS_API int ndsjs_read_word(int option, std::size_t length) {
 }
 
 // Sets the entry's field of the options to its index-th allowed word;
-// 0 (nothing set) for an entry or an index out of range.
+// 0 (nothing set) for an entry or an index out of range, or an entry that
+// the C interface has no field for.
 NDS_API int ndsjs_set_word(int option, int index) {
     const nds::WordOption* entry = Entry(option);
     if (entry == nullptr) {
         return 0;
     }
+    const CField* field = CFieldOf(*entry);
     const std::string_view word = NthWord(*entry, index);
-    if (word.empty() || !entry->read(word, options)) {
+    if (field == nullptr || word.empty() || !entry->read(word, options)) {
         return 0;
     }
-    UpdateCOptions();
+    field->copy();
     return 1;
 }
 
@@ -361,45 +356,21 @@ NDS_API int ndsjs_calculate(std::size_t length, int rate, int separator) {
     if (length > InputLimit || !nds::IsValidRate(rate) || !IsSeparator(separator)) {
         return -1;
     }
+    cOptions.rate = rate;
+    cOptions.decimal_separator = static_cast<char>(separator);
+    const int code = nds_calculate_words(input, length, &cOptions, &cWords, &result);
+    if (code != NDS_OK) {
+        return code;
+    }
     char16_t* out = texts;
     int field = 0;
-    auto append = [&](const char* number, const char* words, const nds::MoneyAmount& value) {
-        out = AppendUtf16(number, out);
+    for (const nds_words_amount* amount : {&result.gross, &result.net, &result.vat}) {
+        out = AppendUtf16(amount->number, out);
         textEnds[field] = static_cast<std::uint32_t>(out - texts);
-        values[field++] = value.Rubles;
-        out = AppendUtf16(words, out);
+        values[field++] = amount->rubles;
+        out = AppendUtf16(amount->words, out);
         textEnds[field] = static_cast<std::uint32_t>(out - texts);
-        values[field++] = value.Kopecks;
-    };
-    if (cExpresses) {
-        static_assert(6 * NDS_TEXT_SIZE <= std::size(texts));
-        cOptions.rate = rate;
-        cOptions.decimal_separator = static_cast<char>(separator);
-        const int code = nds_calculate(input, length, &cOptions, &cResult);
-        if (code != NDS_OK) {
-            return code;
-        }
-        for (const nds_amount* amount : {&cResult.gross, &cResult.net, &cResult.vat}) {
-            append(amount->number, amount->words, {amount->rubles, amount->kopecks});
-        }
-        return 0;
-    }
-    options.rate = rate;
-    options.decimalSeparator = static_cast<char>(separator);
-    nds::Calculate({input, length}, options, result);
-    if (!result.ok()) {
-        return static_cast<int>(result.error);
-    }
-    const nds::AmountTexts* amounts[] = {&result.gross, &result.net, &result.vat};
-    std::size_t bytes = 0;
-    for (const nds::AmountTexts* amount : amounts) {
-        bytes += amount->number.size() + amount->words.size();
-    }
-    if (bytes > std::size(texts)) {
-        return -1;  // never: the longest line is 716 bytes
-    }
-    for (const nds::AmountTexts* amount : amounts) {
-        append(amount->number.c_str(), amount->words.c_str(), amount->value);
+        values[field++] = amount->kopecks;
     }
     return 0;
 }
@@ -408,19 +379,13 @@ NDS_API int ndsjs_calculate(std::size_t length, int rate, int separator) {
 // UTF-16 units, or 0 for kopecks or a separator that the library refuses.
 NDS_API std::uint32_t ndsjs_amount_in_words(std::int64_t rubles, std::int64_t kopecks,
                                             int separator) {
-    const bool spellable = kopecks >= -99 && kopecks <= 99 && !(rubles > 0 && kopecks < 0) &&
-                           !(rubles < 0 && kopecks > 0);
-    if (!spellable || !IsSeparator(separator)) {
+    if (!IsSeparator(separator)) {
         return 0;
     }
-    if (cExpresses) {
-        line[0] = '\0';
-        nds_amount_in_words(rubles, kopecks, cOptions.style, static_cast<char>(separator), line,
-                            sizeof line);
-        return ToTexts(line);
-    }
-    options.decimalSeparator = static_cast<char>(separator);
-    return ToTexts(nds::AmountInWords({rubles, kopecks}, options));
+    line[0] = '\0';
+    nds_amount_in_words_ex(rubles, kopecks, cOptions.style, static_cast<char>(separator), &cWords,
+                           line, sizeof line);
+    return ToTexts(line);
 }
 
 // The words of a whole number, into texts: its length in UTF-16 units.

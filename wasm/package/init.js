@@ -281,17 +281,17 @@ function bind(wasm) {
         if (given === noOptions && atDefaults) {
             return;
         }
+        for (let i = 0; i < taken.length; i++) {
+            const number = taken[i].number;
+            const word = given === noOptions ? taken[i].fallback : wanted[number];
+            if (set[number] !== word) {
+                wasm.ndsjs_set_word(number, word);
+                set[number] = word;
+            }
+        }
         atDefaults = true;
         for (let i = 0; i < table.length; i++) {
-            const entry = table[i];
-            if (taken.includes(entry)) {
-                const word = given === noOptions ? entry.fallback : wanted[i];
-                if (set[i] !== word) {
-                    wasm.ndsjs_set_word(i, word);
-                    set[i] = word;
-                }
-            }
-            atDefaults &&= set[i] === entry.fallback;
+            atDefaults &&= set[i] === table[i].fallback;
         }
     }
 
