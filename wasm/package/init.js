@@ -90,7 +90,10 @@ const noOptions = Object.freeze([]);
 //
 // allowed.slots maps each name that a function takes to its place in the
 // array, where a name not given is undefined: a look-up by a varying name
-// costs more than the calculation's own reading of the options.
+// costs more than the calculation's own reading of the options. The places
+// before allowed.words are the words options'; the one at allowed.flag is
+// true when any of them is given, so that a call that gives only a rate
+// leaves them as a call without options does.
 function readOptions(options, allowed) {
     if (options === undefined) {
         return noOptions;
@@ -107,6 +110,9 @@ function readOptions(options, allowed) {
             throw new TypeError(`unknown option ${JSON.stringify(name)}; the options are: ${allowed.list}`);
         }
         given[slot] = options[name];
+        if (slot < allowed.words) {
+            given[allowed.flag] = true;
+        }
     }
     const prototype = Object.getPrototypeOf(options);
     if (prototype !== Object.prototype && prototype !== null && names.length < allowed.names.length) {
@@ -332,13 +338,15 @@ function bind(wasm) {
     // options by their numbers in the table, the rate and the separator after.
     const rateSlot = table.length;
     const separatorSlot = table.length + 1;
+    const wordsFlag = table.length + 2;
     function optionSlots(entries, others) {
         const slots = new Map(entries.map((entry) => [entry.name, entry.number]));
         for (const name of others) {
             slots.set(name, name === "rate" ? rateSlot : separatorSlot);
         }
         const names = [...slots.keys()];
-        return { names, slots, none: new Array(separatorSlot + 1).fill(undefined), list: names.join(", ") };
+        const none = new Array(wordsFlag + 1).fill(undefined);
+        return { names, slots, none, words: table.length, flag: wordsFlag, list: names.join(", ") };
     }
     const calculateOptions = optionSlots(calculateEntries, ["rate", "separator"]);
     const wordsOptions = optionSlots(wordsEntries, ["separator"]);
@@ -411,7 +419,8 @@ function bind(wasm) {
         const given = readOptions(options, calculateOptions);
         // The options first: they are the programmer's, and a wrong one is
         // reported whatever the amount.
-        chooseWords(given, calculateEntries);
+        const words = given !== noOptions && given[wordsFlag] === true ? given : noOptions;
+        chooseWords(words, calculateEntries);
         const rate = given === noOptions ? defaultRate : rateOption(given[rateSlot]);
         const separator = given === noOptions ? defaultSeparator : separatorOption(given[separatorSlot]);
 
@@ -419,7 +428,7 @@ function bind(wasm) {
         if (length < 0) {
             throw amountError(badFormat);
         }
-        setWords(given, calculateEntries);
+        setWords(words, calculateEntries);
         const code = wasm.ndsjs_calculate(length, rate, separator);
         if (code !== 0) {
             if (code > 0 && code < kinds.length) {
@@ -459,7 +468,8 @@ function bind(wasm) {
         const given = readOptions(options, wordsOptions);
         const whole = int64Argument("rubles", rubles);
         const part = int64Argument("kopecks", kopecks);
-        chooseWords(given, wordsEntries);
+        const words = given !== noOptions && given[wordsFlag] === true ? given : noOptions;
+        chooseWords(words, wordsEntries);
         const separator = given === noOptions ? defaultSeparator : separatorOption(given[separatorSlot]);
         if (part < -99n || part > 99n) {
             throw new RangeError(`kopecks must lie from -99 to 99, not ${describe(kopecks)}`);
@@ -470,7 +480,7 @@ function bind(wasm) {
                     `not (${describe(rubles)}, ${describe(kopecks)})`,
             );
         }
-        setWords(given, wordsEntries);
+        setWords(words, wordsEntries);
         return textsOf(wasm.ndsjs_amount_in_words(whole, part, separator));
     }
 
