@@ -192,7 +192,8 @@ function bind(wasm) {
         const words = Object.freeze(list.split(", "));
         const fallback = words.indexOf(cString(wasm.ndsjs_word_option(number, 2)));
         if (wasm.ndsjs_set_word(number, fallback) !== 1) {
-            throw new Error(`nds-calc: the module refused the default of its option ${name}`);
+            // An option of the library's table that the module cannot pass on.
+            throw new Error(`nds-calc: the module refused the default word of the library's option ${name}`);
         }
         table.push({ number, name, list, words, fallback, indices: new Map(words.map((word, i) => [word, i])) });
     }
