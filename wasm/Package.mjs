@@ -1,11 +1,12 @@
 // Assembles the npm package nds-calc: the module's source with nds.wasm
-// embedded as base64, the main entry, their declarations, the manifest, the
+// embedded, gzipped and then as base64, the main entry, their declarations, the manifest, the
 // README and the licence.
 //   node Package.mjs WASM SOURCE_FOLDER OUTPUT_FOLDER VERSION COPYRIGHT
 // VERSION is the library's four-part version; npm's is its first three.
 // COPYRIGHT is the Debian copyright file, the one statement of the licence.
 import { mkdirSync, readFileSync, writeFileSync, copyFileSync } from "node:fs";
 import { join } from "node:path";
+import { constants, gzipSync } from "node:zlib";
 
 const [wasmPath, source, output, version, copyright] = process.argv.slice(2);
 if (!copyright) {
@@ -25,7 +26,11 @@ const module = readFileSync(join(source, "init.js"), "utf8");
 if (module.split(placeholder).length !== 2) {
     fail(`${source}/init.js must hold ${placeholder} exactly once`);
 }
-const base64 = readFileSync(wasmPath).toString("base64");
+// Gzipped before base64: the grammar's tables are padded to fixed widths,
+// which gzip packs well in the module's bytes but poorly once base64 has
+// cut them into six-bit pieces; init.js inflates it with DecompressionStream.
+const packed = gzipSync(readFileSync(wasmPath), { level: constants.Z_BEST_COMPRESSION });
+const base64 = packed.toString("base64");
 writeFileSync(join(output, "init.js"), module.replace(placeholder, JSON.stringify(base64)));
 
 const manifest = JSON.parse(readFileSync(join(source, "package.json"), "utf8"));

@@ -2,7 +2,7 @@
 // filter and messages, over the npm package's calculation. Build.mjs inlines
 // the package before this script and drops the import below, so the page is
 // one file that needs nothing from the network.
-import { AmountError, amountInWords, calculate, init, version } from "nds-calc/init";
+import { AmountError, amountInWords, calculate, init, optionWord, version, wordOptions } from "nds-calc/init";
 
 await init();
 
@@ -16,6 +16,9 @@ const Edit6 = box("Edit6");
 const rateBox = box("rate");
 const roundingBox = box("rounding");
 const styleBox = box("style");
+const currencyBox = box("currency");
+const caseBox = box("case");
+const fractionBox = box("fraction");
 const status = box("status");
 
 // --- The decimal separator --------------------------------------------------
@@ -38,7 +41,49 @@ const separator = decimalSeparator();
 
 // --- The choices kept in the address ------------------------------------------
 
-const defaults = { rate: 18, rounding: "auto", style: "plain" };
+// The choices by a word: their select, how the notice names them, and the
+// example each word shows, from the library's own line.
+const firstPart = (line) => line.split(" 00 ")[0];
+const wordChoices = [
+    { name: "rounding", select: roundingBox, what: "Округление", taken: "не принято" },
+    { name: "style", select: styleBox, what: "Вид «прописью»", taken: "не принят" },
+    {
+        name: "currency",
+        select: currencyBox,
+        what: "Валюта",
+        taken: "не принята",
+        // "доллар США" from "один доллар США 00 центов"
+        example: (code) => firstPart(amountInWords(1, 0, { currency: code })).replace(/^\S+ /, ""),
+    },
+    {
+        name: "case",
+        select: caseBox,
+        what: "Падеж",
+        taken: "не принят",
+        example: (word) => firstPart(amountInWords(1, 0, { case: word })),
+    },
+    {
+        name: "fraction",
+        select: fractionBox,
+        what: "Копейки",
+        taken: "не приняты",
+        // "05 копеек" from "ноль рублей 05 копеек"
+        example: (word) => amountInWords(0, 5, { fraction: word }).split(" ").slice(2).join(" "),
+    },
+];
+const options = new Map(wordOptions().map((option) => [option.name, option]));
+for (const { name, select, example } of wordChoices) {
+    if (example !== undefined) {
+        for (const word of options.get(name).words) {
+            select.add(new Option(`${word}: ${example(word)}`, word));
+        }
+    }
+}
+
+const defaults = { rate: 18 };
+for (const { name } of wordChoices) {
+    defaults[name] = options.get(name).default;
+}
 const choice = { ...defaults };
 
 // Whether calculate takes the option: the library's own rule and words.
@@ -80,21 +125,20 @@ function readAddress() {
             );
         }
     }
-    for (const [name, select, what, taken] of [
-        ["rounding", roundingBox, "Округление", "не принято"],
-        ["style", styleBox, "Вид «прописью»", "не принят"],
-    ]) {
+    // A word is taken as the library reads it, in any case of its letters
+    // (?currency=usd); the address then shows the library's word.
+    for (const { name, what, taken } of wordChoices) {
         const word = query.get(name);
-        const words = [...select.options].map((option) => option.value);
         if (word === null) {
             continue;
         }
-        if (words.includes(word)) {
-            choice[name] = word;
+        const read = optionWord(name, word);
+        if (read !== undefined) {
+            choice[name] = read;
         } else {
             refused.push(
                 `${what} из адреса страницы (${quoted(name, word)}) ${taken}: возможны ` +
-                    `${words.join(", ")}. Выбрано: ${choice[name]}.`,
+                    `${options.get(name).words.join(", ")}. Выбрано: ${choice[name]}.`,
             );
         }
     }
@@ -137,8 +181,9 @@ function showCaption() {
 function showChoice() {
     rateBox.value = String(choice.rate);
     rateBox.removeAttribute("aria-invalid");
-    roundingBox.value = choice.rounding;
-    styleBox.value = choice.style;
+    for (const { name, select } of wordChoices) {
+        select.value = choice[name];
+    }
     showCaption();
 }
 
@@ -246,6 +291,9 @@ function calculation(direction) {
             rate: choice.rate,
             rounding: choice.rounding,
             style: choice.style,
+            currency: choice.currency,
+            case: choice.case,
+            fraction: choice.fraction,
             separator,
         });
     } catch (error) {
@@ -280,7 +328,7 @@ function calculation(direction) {
         `НДС составляет ${result.vat.number}`;
 }
 
-// A new rate, rounding or style applies to the amount on show, when its box
+// A new rate or words choice applies to the amount on show, when its box
 // still holds what the last calculation wrote there.
 function recalculate() {
     if (last !== null && (last.direction === "gross" ? Edit1 : Edit5).value === last.text) {
@@ -425,10 +473,7 @@ rateBox.addEventListener("change", () => {
         showChoice();
     }
 });
-for (const [name, select] of [
-    ["rounding", roundingBox],
-    ["style", styleBox],
-]) {
+for (const { name, select } of wordChoices) {
     select.addEventListener("change", () => {
         chosen();
         choice[name] = select.value;

@@ -8,7 +8,10 @@
 // looks an import up from the importing file's folder):
 //   node bench/wasm/nds-calc.bench.mjs
 // It prints a table of medians and then the goals: faster than every peer,
-// calculate under 3 µs, the package at most 60 KB gzipped.
+// calculate under 3 µs, a genitive line in US dollars with the cents in
+// words at most 1.5 times the default line, the package at most 60 KB
+// gzipped. NDS_BENCH_BASELINE may name the init.js of another build (an
+// earlier one, say) to time beside this one, in the same rounds.
 //
 // Method. Every candidate gets the same amounts, each in the form its
 // documentation shows (a decimal text for the peers, so that no binary
@@ -27,6 +30,12 @@ import { rubles } from "rubles";
 import { ToWords } from "to-words/ru-RU";
 
 import { amountInWords, calculate, version } from "nds-calc";
+
+// Another build's package, timed in the same rounds: before and after a change.
+const baseline = process.env.NDS_BENCH_BASELINE
+    ? await import(new URL(process.env.NDS_BENCH_BASELINE, `file://${process.cwd()}/`).href)
+    : undefined;
+await baseline?.init?.();
 
 // number-to-words-ru is CommonJS to Node: only its default export is there.
 const { convert } = numberToWordsRu;
@@ -66,6 +75,8 @@ const amounts = Array.from({ length: amountCount }, () => {
     return { whole, part, text: `${whole}.${String(part).padStart(2, "0")}` };
 });
 
+const declined = { currency: "USD", case: "genitive", fraction: "words" };
+
 // to-words' Russian locale alone, as a size-minded user imports it.
 const toWords = new ToWords();
 const toWordsOptions = { currency: true, doNotAddOnly: true };
@@ -78,6 +89,13 @@ const lineCandidates = [
         call: 'amountInWords(1180n, 50)',
         inputs: amounts.map((a) => [BigInt(a.whole), a.part]),
         line: (input) => amountInWords(input[0], input[1]),
+    },
+    {
+        name: "nds-calc, USD genitive",
+        call: 'amountInWords(1180n, 50, { currency: "USD", case: "genitive", fraction: "words" })',
+        note: "cents in words",
+        inputs: amounts.map((a) => [BigInt(a.whole), a.part]),
+        line: (input) => amountInWords(input[0], input[1], declined),
     },
     {
         name: packageName("n2words"),
@@ -124,6 +142,29 @@ function typedText(a) {
     }
 }
 const typed = amounts.map(typedText);
+const baselineCandidates = baseline === undefined ? [] : [
+    {
+        name: `baseline ${baseline.version}`,
+        call: "amountInWords(1180n, 50)",
+        note: process.env.NDS_BENCH_BASELINE,
+        inputs: amounts.map((a) => [BigInt(a.whole), a.part]),
+        line: (input) => baseline.amountInWords(input[0], input[1]),
+    },
+];
+const baselineCalculations = baseline === undefined ? [] : [
+    {
+        name: "baseline calculate, 18 %",
+        call: 'calculate("1 234,56")',
+        inputs: typed,
+        line: (text) => baseline.calculate(text).vat.words,
+    },
+    {
+        name: "baseline calculate, 20 %",
+        call: 'calculate("1 234,56", { rate: 20 })',
+        inputs: typed,
+        line: (text) => baseline.calculate(text, { rate: 20 }).vat.words,
+    },
+];
 const calculateCandidates = [
     {
         name: "calculate, 1180",
@@ -157,7 +198,7 @@ function packageName(name) {
 // so that the race is over the same work: rubles exactly, number-to-words-ru
 // but for its capital.
 function checkLines() {
-    const [ours, , numberToWords, rublesLine] = lineCandidates;
+    const [ours, , , numberToWords, rublesLine] = lineCandidates;
     for (let i = 0; i < amounts.length; i++) {
         const line = ours.line(ours.inputs[i]);
         const capital = line.charAt(0).toUpperCase() + line.slice(1);
@@ -261,19 +302,24 @@ console.log(
     `nds-calc ${version} in Node ${process.version}: ${amountCount} amounts of 1 to 10^9 rubles, ` +
         `${rounds} rounds, medians (seed 0x${seed.toString(16)})`,
 );
-measure([...lineCandidates, ...calculateCandidates]);
-const ours = lineCandidates[0];
-printRows("One amount line", "µs per line", lineCandidates, ours);
-printRows("One calculation, from a typed text to the six texts", "µs per call", calculateCandidates);
+measure([...lineCandidates, ...calculateCandidates, ...baselineCandidates, ...baselineCalculations]);
+const [ours, declinedLine] = lineCandidates;
+printRows("One amount line", "µs per line", [...lineCandidates, ...baselineCandidates], ours);
+printRows("One calculation, from a typed text to the six texts", "µs per call", [
+    ...calculateCandidates,
+    ...baselineCalculations,
+]);
 
 const size = sizes();
 console.log("\nThe package");
 console.log(`  init.js ${size.raw} bytes, ${size.gzipped} gzipped (level 9); the tarball ${size.tarball} bytes`);
 
 console.log("\nGoals");
-for (const peer of lineCandidates.slice(1)) {
+for (const peer of lineCandidates.slice(2)) {
     goal(`amountInWords faster than ${peer.name}`, `${fixed(peer.median / ours.median)}×`, "> 1×", ours.median < peer.median);
 }
+const declinedRatio = declinedLine.median / ours.median;
+goal("USD genitive line ÷ default line", `${fixed(declinedRatio)}×`, "≤ 1.5×", declinedRatio <= 1.5);
 for (const c of calculateCandidates) {
     goal(c.name, `${fixed(c.median)} µs`, "< 3 µs", c.median < 3);
 }

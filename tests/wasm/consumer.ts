@@ -4,7 +4,21 @@
 // (an option typed as string, a result field as any), tsc reports the
 // directive as unused and the check fails.
 import { AmountError, amountInWords, calculate, numberInWords, version } from "nds-calc";
-import type { Amount, Direction, Kind, Options, Result, Rounding, Style } from "nds-calc";
+import { optionWord, wordOptions } from "nds-calc";
+import type {
+    Amount,
+    Case,
+    Currency,
+    Direction,
+    Fraction,
+    Kind,
+    Options,
+    Result,
+    Rounding,
+    Style,
+    WordOption,
+    WordsOptions,
+} from "nds-calc";
 import * as later from "nds-calc/init";
 
 const options: Options = { direction: "net", rate: 20, rounding: "half-up", style: "contract", separator: "." };
@@ -25,6 +39,19 @@ const style: Style = "capital";
 calculate("1180", { direction, rounding, style });
 
 const words: string = amountInWords(1180n, 50, { style: "plain", separator: "," }) + numberInWords(-5);
+
+// The words of another currency and case, with the kopecks in words; the
+// case also in Russian.
+const currency: Currency = "USD";
+const grammaticalCase: Case = "genitive";
+const fraction: Fraction = "words";
+const contract: WordsOptions = { style: "contract", currency, case: grammaticalCase, fraction };
+const declined: string =
+    amountInWords(1180n, 5, contract) + calculate("1180", { ...contract, rate: 20 }).vat.words +
+    amountInWords(1n, 0, { currency: "RUR", case: "творительный" });
+const offered: readonly WordOption[] = wordOptions();
+const firstName: "direction" | "rounding" | "style" | "currency" | "case" | "fraction" = offered[0].name;
+const code: string | undefined = optionWord("currency", " usd ");
 const release: string = version;
 
 // The kind is a closed union: a switch over it needs no default.
@@ -57,7 +84,15 @@ calculate("1180", { direction: "brutto" });
 // @ts-expect-error: the rounding is a word, not a number
 calculate("1180", { rounding: 1 });
 // @ts-expect-error: no such option
-calculate("1180", { currency: "rub" });
+calculate("1180", { gender: "feminine" });
+// @ts-expect-error: no such currency code
+calculate("1180", { currency: "XYZ" });
+// @ts-expect-error: the case is a word, not a number
+amountInWords(1n, 0, { case: 1 });
+// @ts-expect-error: the kopecks are digits or words
+amountInWords(1n, 0, { fraction: "letters" });
+// @ts-expect-error: optionWord names a words option
+optionWord("rate", "18");
 // @ts-expect-error: the rate is a number, not a text
 calculate("1180", { rate: "18" });
 // @ts-expect-error: an amount is a text, a bigint or a number, not a Date
@@ -84,4 +119,4 @@ export async function inWorker(text: string): Promise<string> {
 // @ts-expect-error: the main entry is ready on import and has no init
 import("nds-calc").then((main) => main.init());
 
-export const used = [line, words, release, lost, unknownKind];
+export const used = [line, words, release, lost, unknownKind, declined, firstName, code];

@@ -6,7 +6,7 @@ import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { dirname } from "node:path";
 
-import { AmountError, amountInWords, calculate, numberInWords, version } from "nds-calc";
+import { AmountError, amountInWords, calculate, numberInWords, optionWord, version, wordOptions } from "nds-calc";
 
 const table = JSON.parse(readFileSync(process.env.NDS_SHARED_CASES, "utf8"));
 
@@ -112,12 +112,26 @@ test("the options", () => {
     assert.equal(calculate("1180", { style: "contract" }).gross.words, "1\u00a0180,00 (Одна тысяча сто восемьдесят) рублей 00 копеек");
     assert.equal(calculate("1180", {}).vat.number, "180,00");
 
-    // A bad option names the allowed words, before the amount is looked at.
+    // The words are the library's, matched ignoring case and the spaces around.
+    assert.deepEqual(calculate("1000", { direction: " NET ", rate: 20, style: "Capital" }), net);
+    assert.deepEqual(calculate("6.25", { direction: "net", rounding: "Half-Up" }).vat.number, "1,13");
+
+    // A bad option names the allowed words, before the amount is looked at,
+    // in the library's words.
+    const codes = "RUB, USD, EUR, CNY, BYN, KZT, UAH, GBP, CHF, TRY, INR, AMD, AED";
     const refused = [
-        [{ direction: "gros" }, RangeError, /gross, net/],
+        [{ direction: "gros" }, RangeError, /^direction: 'gros' is not one of: gross, net$/],
         [{ rounding: "round" }, RangeError, /auto, calculator, half-up/],
-        [{ style: "Plain" }, RangeError, /plain, capital, contract/],
+        [{ style: "plane" }, RangeError, /plain, capital, contract/],
         [{ style: 1 }, TypeError, /plain, capital, contract/],
+        [{ currency: "usd2" }, RangeError, new RegExp(`^currency: 'usd2' is not one of: ${codes}$`)],
+        [{ currency: "RU B" }, RangeError, /'RU B' is not one of: RUB/],
+        [{ currency: 840 }, TypeError, /currency must be a string/],
+        [{ case: "gen" }, RangeError, /^case: 'gen' is not one of: nominative, genitive, dative, accusative, instrumental, prepositional$/],
+        [{ case: null }, TypeError, /case must be a string/],
+        [{ fraction: "word" }, RangeError, /^fraction: 'word' is not one of: digits, words$/],
+        // A long word is named cut short.
+        [{ currency: "x".repeat(100) }, RangeError, new RegExp(`^currency: '${"x".repeat(40)}…' is not one of`)],
         [{ rate: 101 }, RangeError, /from 0 to 100/],
         [{ rate: -1 }, RangeError, /from 0 to 100/],
         [{ rate: 18.5 }, RangeError, /from 0 to 100/],
@@ -126,11 +140,11 @@ test("the options", () => {
         [{ rate: 2n ** 64n + 18n }, RangeError, /from 0 to 100/],
         [{ rate: "18" }, TypeError, /rate/],
         [{ rate: true }, TypeError, /rate/],
-        [{ separator: "5" }, RangeError, /separator/],
+        [{ separator: "5" }, RangeError, /^separator: the decimal separator must be one printable ASCII character/],
         [{ separator: ",," }, RangeError, /separator/],
         [{ separator: " " }, RangeError, /separator/],
         [{ separator: "\u00a0" }, RangeError, /separator/],
-        [{ directon: "net" }, TypeError, /direction, rate, rounding, style, separator/],
+        [{ directon: "net" }, TypeError, /direction, rounding, style, currency, case, fraction, rate, separator/],
     ];
     for (const [options, type, message] of refused) {
         const name = JSON.stringify(options, (_, v) => (typeof v === "bigint" ? `${v}n` : v));
@@ -156,7 +170,9 @@ function naiveMerge(target, source) {
 test("only the options' own properties are read, each once", () => {
     const plain = calculate("1180");
     const words = amountInWords(1180n, 5);
-    const poison = '{"rate": 0, "separator": "x", "direction": "net", "rounding": "calculator", "style": "contract"}';
+    const poison =
+        '{"rate": 0, "separator": "x", "direction": "net", "rounding": "calculator", "style": "contract", ' +
+        '"currency": "USD", "case": "genitive", "fraction": "words"}';
     naiveMerge({}, JSON.parse(`{"__proto__": ${poison}}`));
     try {
         assert.equal({}.separator, "x", "the merge polluted Object.prototype");
@@ -193,7 +209,16 @@ test("only the options' own properties are read, each once", () => {
     // Every getter runs once, null rounding included.
     const reads = new Map();
     const counted = {};
-    const values = { direction: "net", rate: 20, rounding: null, style: "plain", separator: "," };
+    const values = {
+        direction: "net",
+        rate: 20,
+        rounding: null,
+        style: "plain",
+        separator: ",",
+        currency: "usd",
+        case: "genitive",
+        fraction: "words",
+    };
     for (const [name, value] of Object.entries(values)) {
         Object.defineProperty(counted, name, {
             enumerable: true,
@@ -203,8 +228,8 @@ test("only the options' own properties are read, each once", () => {
             },
         });
     }
-    assert.equal(calculate("1000", counted).gross.number, "1200,00");
-    assert.deepEqual(Object.fromEntries(reads), { direction: 1, rate: 1, rounding: 1, style: 1, separator: 1 });
+    assert.equal(calculate("1000", counted).gross.words, "одной тысячи двухсот долларов США ноля центов");
+    assert.deepEqual(Object.fromEntries(reads), Object.fromEntries(Object.keys(values).map((name) => [name, 1])));
 });
 
 test("the words of amounts and numbers", () => {
@@ -228,6 +253,101 @@ test("the words of amounts and numbers", () => {
     }
     assert.throws(() => numberInWords(2n ** 63n), RangeError);
     assert.throws(() => numberInWords(1.5), TypeError);
+});
+
+test("the words in every currency and case, with the kopecks in digits or in words", () => {
+    // [rubles, kopecks, options, line]
+    const lines = [
+        [125801n, 50, { case: "genitive" }, "ста двадцати пяти тысяч восьмисот одного рубля 50 копеек"],
+        [125801n, 50, { case: "instrumental" }, "ста двадцатью пятью тысячами восемьюстами одним рублем 50 копейками"],
+        [1180n, 0, { case: "accusative" }, "одну тысячу сто восемьдесят рублей 00 копеек"],
+        [1000000n, 0, { case: "dative" }, "одному миллиону рублей 00 копеек"],
+        [21n, 1, { case: "genitive" }, "двадцати одного рубля 01 копейки"],
+        [1n, 0, { fraction: "words" }, "один рубль ноль копеек"],
+        [1n, 1, { currency: "UAH", fraction: "words" }, "одна гривна одна копейка"],
+        [21000n, 21, { currency: "USD", fraction: "words" }, "двадцать одна тысяча долларов США двадцать один цент"],
+        [1180n, 5, { currency: "USD", case: "genitive", fraction: "words" }, "одной тысячи ста восьмидесяти долларов США пяти центов"],
+        [1180n, 5, { style: "contract", fraction: "words" }, "1\u00a0180,05 (Одна тысяча сто восемьдесят) рублей пять копеек"],
+        [1180n, 0, { style: "contract", currency: "USD", case: "genitive" }, "1\u00a0180,00 (Одной тысячи ста восьмидесяти) долларов США 00 центов"],
+        // Any case of the letters, spaces around, the Russian case, RUR for RUB.
+        [1180n, 5, { currency: " usd ", case: "Родительный", fraction: "WORDS" }, "одной тысячи ста восьмидесяти долларов США пяти центов"],
+        [1180n, 0, { currency: "RUR", case: "именительный" }, "одна тысяча сто восемьдесят рублей 00 копеек"],
+    ];
+    for (const [rubles, kopecks, options, line] of lines) {
+        assert.equal(amountInWords(rubles, kopecks, options), line, JSON.stringify(options));
+    }
+
+    // The longest line of any options, 716 bytes, past the 640 of the C
+    // interface's fields: whole, in amountInWords and in calculate.
+    const longest = { style: "contract", currency: "CHF", case: "instrumental", fraction: "words" };
+    const line = amountInWords(-8888888888888888888n, -77, longest);
+    assert.equal(Buffer.byteLength(line), 716);
+    assert.match(line, /^-8(\u00a0888){6},77 \(Минус восемью квинтиллионами .* швейцарскими франками семьюдесятью семью сантимами$/);
+    const long = calculate("-8888888888888888888,77", { rounding: "half-up", ...longest });
+    assert.equal(long.gross.words, line);
+    assert.equal(long.net.words, amountInWords(long.net.rubles, long.net.kopecks, longest));
+
+    // calculate writes its three lines so, and its figures as ever.
+    const usd = calculate("1180", { currency: "USD", case: "genitive", fraction: "words" });
+    assert.deepEqual(
+        [usd.vat.number, usd.vat.words, usd.net.words],
+        ["180,00", "ста восьмидесяти долларов США ноля центов", "одной тысячи долларов США ноля центов"],
+    );
+    // The options of one call are not those of the next, whichever the
+    // function: a call without options writes the calculator's lines.
+    const plain = "одна тысяча сто восемьдесят рублей 00 копеек";
+    assert.equal(amountInWords(1180n), plain);
+    calculate("1", { direction: "net", style: "capital", currency: "EUR" });
+    assert.equal(amountInWords(1180n), plain);
+    assert.equal(amountInWords(1180n, 0, { currency: "EUR" }), "одна тысяча сто восемьдесят евро 00 евроцентов");
+    assert.equal(calculate("1180").gross.words, plain);
+    assert.equal(calculate("1180", { rate: 20 }).net.words, "девятьсот восемьдесят три рубля 33 копейки");
+    // A refused option changes nothing either.
+    assert.throws(() => calculate("1180", { currency: "USD", case: "x" }), RangeError);
+    assert.equal(calculate("1180").gross.words, plain);
+    // amountInWords takes no option of the calculation.
+    for (const options of [{ direction: "net" }, { rounding: "auto" }, { rate: 18 }]) {
+        assert.throws(() => amountInWords(1n, 0, options), /the options are: style, currency, case, fraction, separator/);
+    }
+});
+
+test("the words options as the library has them", () => {
+    assert.deepEqual(
+        wordOptions().map((option) => [option.name, option.default, option.words.length]),
+        [
+            ["direction", "gross", 2],
+            ["rounding", "auto", 3],
+            ["style", "plain", 3],
+            ["currency", "RUB", 13],
+            ["case", "nominative", 6],
+            ["fraction", "digits", 2],
+        ],
+    );
+    assert.ok(Object.isFrozen(wordOptions()) && Object.isFrozen(wordOptions()[3].words));
+    // Every word offered is taken, and gives its own line.
+    const lines = new Set();
+    for (const option of wordOptions().slice(2)) {
+        for (const word of option.words) {
+            assert.equal(optionWord(option.name, word), word);
+            lines.add(amountInWords(1n, 1, { [option.name]: word }));
+        }
+    }
+    // plain, nominative, digits and RUB are one line; every other word its own.
+    assert.equal(lines.size, 3 + 13 + 6 + 2 - 3);
+    for (const [name, text, word] of [
+        ["currency", " usd ", "USD"],
+        ["currency", "rur", "RUB"],
+        ["case", "ТВОРИТЕЛЬНЫЙ", "instrumental"],
+        ["style", "\tContract ", "contract"],
+        ["fraction", "word", undefined],
+        ["currency", "", undefined],
+        ["currency", 643, undefined],
+    ]) {
+        assert.equal(optionWord(name, text), word, `${name} ${JSON.stringify(text)}`);
+    }
+    for (const name of ["rate", "separator", "Currency", 3]) {
+        assert.throws(() => optionWord(name, "1"), TypeError, String(name));
+    }
 });
 
 test("the version is the library's", () => {

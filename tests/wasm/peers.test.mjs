@@ -41,6 +41,12 @@ function lowerFirst(text) {
     return text.charAt(0).toLowerCase() + text.slice(1);
 }
 
+// CTest runs the file's tests in parts side by side: NDS_PEERS_PART is
+// "numbers" for the numbers and the calculator's line, or a currency code
+// for the declined lines of that currency; without it, every test runs.
+const part = process.env.NDS_PEERS_PART;
+const numbersPart = { skip: part !== undefined && part !== "numbers" };
+
 const peers = [
     ["n2words", (n) => toCardinal(n)],
     ["number-to-words-ru", numberToWordsRuCardinal],
@@ -87,7 +93,7 @@ function* range(first, last) {
     }
 }
 
-test("every integer from 0 to 10^6", () => {
+test("every integer from 0 to 10^6", numbersPart, () => {
     assert.equal(compare(range(0, 1000000)), 1000001);
 });
 
@@ -120,7 +126,7 @@ function* randomIntegers(seed, count) {
 
 const seed = BigInt(process.env.NDS_PEERS_SEED ?? "0x4e445320");
 
-test("10^5 random integers up to 2^63 - 1, and the ends of the range", (t) => {
+test("10^5 random integers up to 2^63 - 1, and the ends of the range", numbersPart, (t) => {
     t.diagnostic(`seed 0x${seed.toString(16)} (NDS_PEERS_SEED sets another)`);
     const ends = [
         0n,
@@ -157,7 +163,94 @@ function* randomAmounts(seed, count) {
     }
 }
 
-test("the amount lines of 10^5 random amounts, against number-to-words-ru and rubles", () => {
+test("the amount lines of 10^5 random amounts, against number-to-words-ru and rubles", numbersPart, () => {
     const ours = (a) => amountInWords(a.rubles, a.kopecks);
     assert.equal(compare(randomAmounts(seed, 100000), ours, linePeers), 100000);
 });
+
+// The declined lines: every case, with the kopecks in words or in digits,
+// in rubles and, as number-to-words-ru's custom currencies, in hryvnias (a
+// feminine unit: одна гривна, две гривны) and US dollars (a masculine minor
+// unit: один цент). Its currency object takes the forms after 1, after 2 to
+// 4 and after 5, and the singular and plural of each case; these are the
+// forms that any dictionary gives. Its rubles are its own.
+//
+// Its line differs from ours in form alone, which is normalised away: it
+// writes «ё» (рублём, трёх), business documents «е», and it starts with a
+// capital. Its «ноль», «ноля», «нолю», «нолем», «ноле» are ours.
+function customCurrency(gender, major, minorGender, minor) {
+    // [nom, gen, dat, acc, ins, prep] in the singular, the same in the
+    // plural, and the form after 2 to 4.
+    const declensions = (forms) =>
+        Object.fromEntries(cases.map((grammaticalCase, i) => [grammaticalCase, [forms[i], forms[i + 6]]]));
+    return {
+        currencyNameCases: [major[0], major[12], major[7]],
+        currencyNameDeclensions: declensions(major),
+        fractionalPartNameCases: [minor[0], minor[12], minor[7]],
+        fractionalPartNameDeclensions: declensions(minor),
+        currencyNounGender: { integer: gender, fractionalPart: minorGender },
+        fractionalPartMinLength: 2,
+    };
+}
+const cases = ["nominative", "genitive", "dative", "accusative", "instrumental", "prepositional"];
+const [masculine, feminine] = [0, 1];
+const kopeck = "копейка копейки копейке копейку копейкой копейке копейки копеек копейкам копейки копейками копейках копейки";
+const currencies = {
+    RUB: "rub",
+    UAH: customCurrency(
+        feminine,
+        "гривна гривны гривне гривну гривной гривне гривны гривен гривнам гривны гривнами гривнах гривны".split(" "),
+        feminine,
+        kopeck.split(" "),
+    ),
+    USD: customCurrency(
+        masculine,
+        [
+            ..."доллар доллара доллару доллар долларом долларе доллары долларов долларам доллары долларами долларах доллара".split(" "),
+        ].map((form) => `${form} США`),
+        masculine,
+        "цент цента центу цент центом центе центы центов центам центы центами центах цента".split(" "),
+    ),
+};
+
+function normalised(line) {
+    return lowerFirst(line.replaceAll("ё", "е"));
+}
+
+// One test per currency, a part of its own. Each amount is compared
+// in the six cases, with the kopecks in words for every other amount and in
+// digits for the rest. Disagreements are counted by case and fraction, the
+// first few of each shown, as in compare.
+for (const [code, currency] of Object.entries(currencies)) {
+    const name = `the lines of 10^5 random amounts in ${code} in every case, against number-to-words-ru`;
+    test(name, { skip: part !== undefined && part !== code }, () => {
+        const kinds = [true, false].map((inWords) =>
+            cases.map((grammaticalCase) => ({
+                ours: { currency: code, case: grammaticalCase, fraction: inWords ? "words" : "digits" },
+                theirs: { currency, declension: grammaticalCase, convertNumberToWords: { integer: true, fractional: inWords } },
+                count: 0,
+                examples: [],
+            })),
+        );
+        let compared = 0;
+        for (const a of randomAmounts(seed, 100000)) {
+            for (const kind of kinds[compared % 2]) {
+                const ours = amountInWords(a.rubles, a.kopecks, kind.ours);
+                const theirs = normalised(convert(a.text, kind.theirs));
+                if (theirs !== ours) {
+                    kind.count++;
+                    if (kind.examples.length < 5) {
+                        kind.examples.push(`${a.text}: nds-calc ${JSON.stringify(ours)}, number-to-words-ru ${JSON.stringify(theirs)}`);
+                    }
+                }
+            }
+            compared++;
+        }
+        const report = kinds
+            .flat()
+            .filter((kind) => kind.count !== 0)
+            .map((kind) => `${kind.ours.case}, ${kind.ours.fraction}: ${kind.count} of ${compared / 2}\n  ${kind.examples.join("\n  ")}`);
+        assert.equal(report.length, 0, report.join("\n"));
+        assert.equal(compared, 100000);
+    });
+}

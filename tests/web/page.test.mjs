@@ -138,7 +138,11 @@ async function paste(page, id, text) {
     await page.keyboard.press("Control+V");
 }
 
-const choices = (page) => Promise.all(["#rate", "#rounding", "#style"].map((id) => page.inputValue(id)));
+const choiceIds = ["#rate", "#rounding", "#style", "#currency", "#case", "#fraction"];
+const choices = (page) => Promise.all(choiceIds.map((id) => page.inputValue(id)));
+// The choices of a page opened without any, after those given.
+const defaultChoices = ["18", "auto", "plain", "RUB", "nominative", "digits"];
+const chosen = (...given) => [...given, ...defaultChoices.slice(given.length)];
 
 const values = (page) => page.evaluate((ids) => ids.map((id) => document.getElementById(id).value), boxes);
 
@@ -209,7 +213,7 @@ for (const origin of ["file", "http"]) {
                 const window = ["Edit1", "Button1", "Edit2", "Edit3", "Edit4", "Button2", "Edit5", "Edit6", "Button3"];
                 assert.deepEqual(order.filter((id) => window.includes(id)).slice(0, 9), window);
                 const last = order.indexOf("Button3");
-                assert.deepEqual(order.slice(last + 1, last + 4), ["rate", "rounding", "style"]);
+                assert.deepEqual(order.slice(last + 1, last + 7), ["rate", "rounding", "style", "currency", "case", "fraction"]);
             });
         });
 
@@ -432,7 +436,34 @@ for (const origin of ["file", "http"]) {
                 // The address opens the page with the same choices.
                 await page.reload();
                 await page.waitForSelector("body[data-ready]");
-                assert.deepEqual(await choices(page), ["20", "half-up", "capital"]);
+                assert.deepEqual(await choices(page), chosen("20", "half-up", "capital"));
+
+                // The words choices too: a new line in another currency and case.
+                await page.locator("#Edit1").pressSequentially("1180");
+                await page.locator("#Edit1").press("Enter");
+                await page.selectOption("#currency", "USD");
+                await page.selectOption("#case", "genitive");
+                await page.selectOption("#fraction", "words");
+                const options = { rate: 20, rounding: "half-up", style: "capital", separator: ",", currency: "USD", case: "genitive", fraction: "words" };
+                assert.deepEqual(await values(page), sixTexts(calculate("1180", options)));
+                assert.equal((await values(page))[3], "Ста девяноста шести долларов США шестидесяти семи центов");
+                assert.equal(
+                    await page.evaluate(() => location.search),
+                    "?rate=20&rounding=half-up&style=capital&currency=USD&case=genitive&fraction=words",
+                );
+                await page.reload();
+                await page.waitForSelector("body[data-ready]");
+                assert.deepEqual(await choices(page), ["20", "half-up", "capital", "USD", "genitive", "words"]);
+            });
+            // A choice in the address is read as the library reads it, and
+            // written back in its words; other parameters stay after them.
+            await withPage(origin, { query: "?ref=mail&fraction=WORDS&case=Творительный&currency=%20usd%20" }, async (page) => {
+                assert.deepEqual(await choices(page), chosen("18", "auto", "plain", "USD", "instrumental", "words"));
+                assert.equal(await page.evaluate(() => location.search), "?currency=USD&case=instrumental&fraction=words&ref=mail");
+                await page.locator("#Edit1").pressSequentially("1180");
+                await page.locator("#Edit1").press("Enter");
+                const options = { separator: ",", currency: "USD", case: "instrumental", fraction: "words" };
+                assert.deepEqual(await values(page), sixTexts(calculate("1180", options)));
             });
             // Choices the library refuses are dropped from the address, and
             // the page says which; a choice of the user's answers it.
@@ -446,19 +477,35 @@ for (const origin of ["file", "http"]) {
                 style: (text) =>
                     `Вид «прописью» из адреса страницы (style=${text}) не принят: возможны plain, capital, ` +
                     "contract. Выбрано: plain.",
+                currency: (text) =>
+                    `Валюта из адреса страницы (currency=${text}) не принята: возможны RUB, USD, EUR, CNY, BYN, ` +
+                    "KZT, UAH, GBP, CHF, TRY, INR, AMD, AED. Выбрано: RUB.",
+                case: (text) =>
+                    `Падеж из адреса страницы (case=${text}) не принят: возможны nominative, genitive, dative, ` +
+                    "accusative, instrumental, prepositional. Выбрано: nominative.",
+                fraction: (text) =>
+                    `Копейки из адреса страницы (fraction=${text}) не приняты: возможны digits, words. Выбрано: digits.`,
             };
             // [query, the choices taken, the address left, the notice's lines]
             const cases = [
                 [
                     "?rate=101&rounding=up&style=capital",
-                    ["18", "auto", "capital"],
+                    chosen("18", "auto", "capital"),
                     "?style=capital",
                     [notices.rate("101"), notices.rounding("up")],
                 ],
-                ["?rate=20.0", ["18", "auto", "plain"], "", [notices.rate("20.0")]],
-                ["?rate=&style=Contract", ["18", "auto", "plain"], "", [notices.rate(""), notices.style("Contract")]],
-                [`?rate=${"9".repeat(40)}`, ["18", "auto", "plain"], "", [notices.rate(`${"9".repeat(24)}…`)]],
-                ["?rate=0&rounding=half-up", ["0", "half-up", "plain"], "?rate=0&rounding=half-up", []],
+                ["?rate=20.0", chosen(), "", [notices.rate("20.0")]],
+                ["?rate=&style=Contract", chosen("18", "auto", "contract"), "?style=contract", [notices.rate("")]],
+                ["?style=contracts", chosen(), "", [notices.style("contracts")]],
+                [`?rate=${"9".repeat(40)}`, chosen(), "", [notices.rate(`${"9".repeat(24)}…`)]],
+                ["?rate=0&rounding=half-up", chosen("0", "half-up"), "?rate=0&rounding=half-up", []],
+                [
+                    "?currency=XYZ&case=genitive&fraction=letters",
+                    chosen("18", "auto", "plain", "RUB", "genitive"),
+                    "?case=genitive",
+                    [notices.currency("XYZ"), notices.fraction("letters")],
+                ],
+                ["?currency=RUR&case=gen", chosen(), "", [notices.case("gen")]],
             ];
             for (const [query, taken, left, lines] of cases) {
                 await withPage(origin, { query }, async (page) => {
@@ -486,7 +533,7 @@ for (const origin of ["file", "http"]) {
                 throw new Error(`${name} "?" was accepted`);
             };
             await withPage(origin, {}, async (page) => {
-                for (const name of ["rounding", "style"]) {
+                for (const name of ["rounding", "style", "currency", "case", "fraction"]) {
                     const offered = await page.$$eval(`#${name} option`, (options) => options.map((o) => o.value));
                     assert.deepEqual(offered, words(name), name);
                 }

@@ -13,6 +13,45 @@ export type Direction = "gross" | "net";
 export type Rounding = "auto" | "calculator" | "half-up";
 /** "одна тысяча …", "Одна тысяча …" or "1 180,00 (Одна тысяча …) рублей 00 копеек". */
 export type Style = "plain" | "capital" | "contract";
+/**
+ * The currency of the words, by its ISO 4217 code; "RUR", the ruble's code
+ * before 1998, is "RUB". Each has a minor unit of 1/100.
+ */
+export type Currency =
+    | "RUB"
+    | "USD"
+    | "EUR"
+    | "CNY"
+    | "BYN"
+    | "KZT"
+    | "UAH"
+    | "GBP"
+    | "CHF"
+    | "TRY"
+    | "INR"
+    | "AMD"
+    | "AED"
+    | "RUR";
+/**
+ * The grammatical case of the words, every word declining: "genitive" is
+ * "ста двадцати пяти тысяч восьмисот одного рубля 50 копеек". The
+ * accusative is that of an inanimate noun ("одну тысячу").
+ */
+export type Case =
+    | "nominative"
+    | "genitive"
+    | "dative"
+    | "accusative"
+    | "instrumental"
+    | "prepositional"
+    | "именительный"
+    | "родительный"
+    | "дательный"
+    | "винительный"
+    | "творительный"
+    | "предложный";
+/** The kopecks as digits, "05 копеек", or as words, "пять копеек". */
+export type Fraction = "digits" | "words";
 
 export interface Amount {
     /** The figures: rubles, the separator, two kopeck digits ("1180,00"). */
@@ -33,9 +72,20 @@ export interface Result {
     readonly vat: Amount;
 }
 
+/**
+ * The words options. The types name the words; at run time a word is also
+ * taken in any case and with spaces around it ("usd", " Genitive "), as the
+ * library reads it, and any other text is a RangeError naming the words.
+ */
 export interface WordsOptions {
     /** Default "plain". */
     style?: Style;
+    /** Default "RUB". */
+    currency?: Currency;
+    /** Default "nominative". */
+    case?: Case;
+    /** Default "digits". */
+    fraction?: Fraction;
     /** The decimal separator of the figures, one ASCII character; default ",". */
     separator?: string;
 }
@@ -81,3 +131,19 @@ export function amountInWords(
 
 /** The words of a whole number: numberInWords(-5) is "минус пять". */
 export function numberInWords(n: bigint | number): string;
+
+/** A words option of the library: its name, allowed words and default word. */
+export interface WordOption {
+    readonly name: "direction" | "rounding" | "style" | "currency" | "case" | "fraction";
+    readonly words: readonly string[];
+    readonly default: string;
+}
+
+/** The library's words options, in its order: direction, rounding, style, currency, case, fraction. */
+export function wordOptions(): readonly WordOption[];
+
+/**
+ * The allowed word that a text names for a words option, as the library
+ * reads it (optionWord("currency", " usd ") is "USD"), or undefined.
+ */
+export function optionWord(name: WordOption["name"], word: unknown): string | undefined;

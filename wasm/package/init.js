@@ -11,15 +11,19 @@
 // the six texts from one UTF-16 copy of them: nothing is allocated inside
 // the module per call.
 
+// nds.wasm, gzipped, as base64 (see Package.mjs).
 const moduleBase64 = "@NDS_WASM_BASE64@";
 
+// The module's bytes: decoded, then inflated by the platform's gzip
+// (DecompressionStream, in Node 18 and every browser that runs the module).
 function moduleBytes() {
     const binary = atob(moduleBase64);
     const bytes = new Uint8Array(binary.length);
     for (let i = 0; i < binary.length; i++) {
         bytes[i] = binary.charCodeAt(i);
     }
-    return bytes;
+    const inflated = new Blob([bytes]).stream().pipeThrough(new DecompressionStream("gzip"));
+    return new Response(inflated).arrayBuffer();
 }
 
 // The module's only import: exit() of its C library, which nothing in the
@@ -60,10 +64,12 @@ export let version;
  * @returns {Promise<void>}
  */
 export function init() {
-    binding ??= WebAssembly.instantiate(moduleBytes(), imports).then(({ instance }) => {
-        bound = bind(instance.exports);
-        version = bound.version;
-    });
+    binding ??= moduleBytes()
+        .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        .then(({ instance }) => {
+            bound = bind(instance.exports);
+            version = bound.version;
+        });
     return binding;
 }
 
@@ -71,55 +77,46 @@ function typeName(value) {
     return value === null ? "null" : typeof value;
 }
 
+// The options of a call without any: none of them given.
+const noOptions = Object.freeze([]);
+
 // Reads the options once each, from the object's own enumerable properties
-// (those that { ...options } would copy), into a record of its own: a getter
+// (those that { ...options } would copy), into an array of their own: a getter
 // runs once, and a value found on Object.prototype (put there by a merge of
 // JSON's "__proto__", say) never stands in for a default. An option that
 // the object has from any other prototype (Object.create of a set of
 // defaults, a getter of a class) is refused: someone meant it, and to ignore
-// it would calculate in silence at another rate. Each option is read by its
-// own name, which keeps this as fast as the property reads it replaced.
+// it would calculate in silence at another rate.
+//
+// allowed.slots maps each name that a function takes to its place in the
+// array, where a name not given is undefined: a look-up by a varying name
+// costs more than the calculation's own reading of the options. The places
+// before allowed.words are the words options'; the one at allowed.flag is
+// true when any of them is given, so that a call that gives only a rate
+// leaves them as a call without options does.
 function readOptions(options, allowed) {
-    const given = {
-        direction: undefined,
-        rate: undefined,
-        rounding: undefined,
-        style: undefined,
-        separator: undefined,
-    };
     if (options === undefined) {
-        return given;
+        return noOptions;
     }
     if (options === null || typeof options !== "object") {
         throw new TypeError(`the options must be an object, not ${typeName(options)}`);
     }
+    const given = allowed.none.slice();
     const names = Object.keys(options);
     for (let i = 0; i < names.length; i++) {
         const name = names[i];
-        if (!allowed.has(name)) {
-            throw new TypeError(`unknown option ${JSON.stringify(name)}; the options are: ${[...allowed].join(", ")}`);
+        const slot = allowed.slots.get(name);
+        if (slot === undefined) {
+            throw new TypeError(`unknown option ${JSON.stringify(name)}; the options are: ${allowed.list}`);
         }
-        switch (name) {
-            case "direction":
-                given.direction = options.direction;
-                break;
-            case "rate":
-                given.rate = options.rate;
-                break;
-            case "rounding":
-                given.rounding = options.rounding;
-                break;
-            case "style":
-                given.style = options.style;
-                break;
-            case "separator":
-                given.separator = options.separator;
-                break;
+        given[slot] = options[name];
+        if (slot < allowed.words) {
+            given[allowed.flag] = true;
         }
     }
     const prototype = Object.getPrototypeOf(options);
-    if (prototype !== Object.prototype && prototype !== null && names.length < allowed.size) {
-        for (const name of allowed) {
+    if (prototype !== Object.prototype && prototype !== null && names.length < allowed.names.length) {
+        for (const name of allowed.names) {
             if (names.includes(name)) {
                 continue;
             }
@@ -147,7 +144,6 @@ function bind(wasm) {
 
     // The memory has a fixed size (it is never grown), so these views stay valid.
     const heap = new Uint8Array(wasm.memory.buffer);
-    const view = new DataView(wasm.memory.buffer);
 
     const decoder = new TextDecoder();
     function cString(address) {
@@ -158,26 +154,8 @@ function bind(wasm) {
         return decoder.decode(heap.subarray(address, end));
     }
 
-    const layout = {
-        number: wasm.ndsjs_layout(1),
-        words: wasm.ndsjs_layout(2),
-        rubles: wasm.ndsjs_layout(3),
-        kopecks: wasm.ndsjs_layout(4),
-        gross: wasm.ndsjs_layout(5),
-        net: wasm.ndsjs_layout(6),
-        vat: wasm.ndsjs_layout(7),
-        direction: wasm.ndsjs_layout(8),
-        rate: wasm.ndsjs_layout(9),
-        rounding: wasm.ndsjs_layout(10),
-        style: wasm.ndsjs_layout(11),
-        separator: wasm.ndsjs_layout(12),
-        textSize: wasm.ndsjs_layout(13),
-    };
     const inputAddress = wasm.ndsjs_input();
-    const inputLimit = wasm.ndsjs_input_limit();
-    const optionsAddress = wasm.ndsjs_options();
-    const resultAddress = wasm.ndsjs_result();
-    const lineAddress = wasm.ndsjs_line();
+    const inputLimit = Number(wasm.ndsjs_input_limit());
     // Three bytes of UTF-8 per UTF-16 unit at most: a text of inputLimit units
     // always fits the buffer, and one of more bytes is refused after encoding.
     const input = heap.subarray(inputAddress, inputAddress + 3 * inputLimit);
@@ -195,6 +173,7 @@ function bind(wasm) {
             : undefined;
     const textsAddress = wasm.ndsjs_texts();
     const textEnds = new Uint32Array(wasm.memory.buffer, wasm.ndsjs_text_ends(), 6);
+    const values = new BigInt64Array(wasm.memory.buffer, wasm.ndsjs_values(), 6);
     function textsOf(units) {
         const end = textsAddress + 2 * units;
         return nodeBuffer !== undefined
@@ -202,36 +181,43 @@ function bind(wasm) {
             : utf16.decode(heap.subarray(textsAddress, end));
     }
 
-    // The option words and rules are the library's, read once.
-    const Direction = 0;
-    const Rounding = 1;
-    const Style = 2;
-
-    function optionWords(kind) {
-        const list = cString(wasm.ndsjs_words(kind));
-        const values = new Map();
-        for (const word of list.split(", ")) {
-            const written = encoder.encodeInto(word, input).written;
-            values.set(word, wasm.ndsjs_parse(kind, inputAddress, written));
+    // The option words, rules and names are the library's, read once. A
+    // words option is passed to the module as the place of its word among
+    // the allowed ones, which the module's options keep from call to call:
+    // a call sets only those that differ from the last call's.
+    const table = [];
+    for (let number = 0; number < wasm.ndsjs_word_options(); number++) {
+        const name = cString(wasm.ndsjs_word_option(number, 0));
+        const list = cString(wasm.ndsjs_word_option(number, 1));
+        const words = Object.freeze(list.split(", "));
+        const fallback = words.indexOf(cString(wasm.ndsjs_word_option(number, 2)));
+        if (wasm.ndsjs_set_word(number, fallback) !== 1) {
+            // An option of the library's table that the module cannot pass on.
+            throw new Error(`nds-calc: the module refused the default word of the library's option ${name}`);
         }
-        return { list, values };
+        table.push({ number, name, list, words, fallback, indices: new Map(words.map((word, i) => [word, i])) });
     }
+    const entries = new Map(table.map((entry) => [entry.name, entry]));
+    const set = table.map((entry) => entry.fallback);
+    const wanted = table.map((entry) => entry.fallback);
 
-    const directions = optionWords(Direction);
-    const roundings = optionWords(Rounding);
-    const styles = optionWords(Style);
     const rateRule = cString(wasm.ndsjs_rate_rule());
+    const separatorRule = cString(wasm.ndsjs_separator_rule());
     // The library's default rate; the separator is "," as in the Python module,
-    // where the C interface's default is ".".
-    wasm.nds_options_default(optionsAddress);
-    const defaultRate = view.getInt32(optionsAddress + layout.rate, true);
-    const defaultSeparator = ",";
+    // where the library's default is ".".
+    const defaultRate = wasm.ndsjs_default_rate();
+    const defaultSeparator = ",".charCodeAt(0);
 
     const version = cString(wasm.nds_version());
 
-    const kinds = [undefined, "empty", "bad_format", "invalid_op", "overflow"];
-    const messages = kinds.map((kind, code) => (kind === undefined ? "" : cString(wasm.nds_message(code))));
-    const codes = new Map(kinds.map((kind, code) => [kind, code]));
+    // The error kinds by the library's numbers, 1 to 4; 0 is no error.
+    const kinds = [undefined];
+    const messages = [""];
+    for (let code = 1; cString(wasm.ndsjs_error_name(code)) !== ""; code++) {
+        kinds.push(cString(wasm.ndsjs_error_name(code)));
+        messages.push(cString(wasm.ndsjs_error_message(code)));
+    }
+    const badFormat = kinds.indexOf("bad_format");
 
     function amountError(code) {
         return new AmountError(messages[code], kinds[code]);
@@ -250,18 +236,70 @@ function bind(wasm) {
         return typeof value;
     }
 
-    function wordOption(name, words, value, fallback) {
-        if (value === undefined) {
-            return fallback;
-        }
+    // Writes a text of at most inputLimit units into the input buffer: its
+    // length in bytes.
+    function writeText(text) {
+        return encoder.encodeInto(text, input).written;
+    }
+
+    // The place of a word of the entry, as the library reads it: the allowed
+    // words themselves are known, any other text ("USD", " Родительный ")
+    // the module reads. A refused word is named in the library's message,
+    // cut short if long.
+    function wordIndex(entry, value) {
         if (typeof value !== "string") {
-            throw new TypeError(`${name} must be a string, one of: ${words.list}, not ${typeName(value)}`);
+            throw new TypeError(`${entry.name} must be a string, one of: ${entry.list}, not ${typeName(value)}`);
         }
-        const code = words.values.get(value);
-        if (code === undefined) {
-            throw new RangeError(`${name}: ${describe(value)} is not one of: ${words.list}`);
+        const known = entry.indices.get(value);
+        if (known !== undefined) {
+            return known;
         }
-        return code;
+        const index = value.length <= inputLimit ? wasm.ndsjs_read_word(entry.number, writeText(value)) : -1;
+        if (index >= 0) {
+            return index;
+        }
+        const shown = value.length > 40 ? value.slice(0, 40) + "…" : value;
+        throw new RangeError(`${entry.name}: ${textsOf(wasm.ndsjs_refusal(entry.number, writeText(shown)))}`);
+    }
+
+    // Whether every words option of the module is at its default, which a
+    // call without options then leaves as it is.
+    let atDefaults = true;
+
+    // Fills wanted from the given options of the entries that a function
+    // takes; a rounding of null is "auto", as in the Python module.
+    function chooseWords(given, taken) {
+        if (given === noOptions) {
+            return;
+        }
+        for (let i = 0; i < taken.length; i++) {
+            const entry = taken[i];
+            const value = given[entry.number];
+            wanted[entry.number] =
+                value === undefined || (value === null && entry.name === "rounding")
+                    ? entry.fallback
+                    : wordIndex(entry, value);
+        }
+    }
+
+    // Sets the module's options to those chosen, or to the defaults for a
+    // call without options, where they differ.
+    function setWords(given, taken) {
+        if (given === noOptions && atDefaults) {
+            return;
+        }
+        for (let i = 0; i < taken.length; i++) {
+            const number = taken[i].number;
+            const word = given === noOptions ? taken[i].fallback : wanted[number];
+            if (set[number] !== word) {
+                wasm.ndsjs_set_word(number, word);
+                set[number] = word;
+            }
+        }
+        atDefaults = true;
+        for (let i = 0; i < table.length; i++) {
+            atDefaults &&= set[i] === table[i].fallback;
+        }
     }
 
     function rateOption(value) {
@@ -282,22 +320,37 @@ function bind(wasm) {
 
     function separatorOption(value) {
         if (value === undefined) {
-            return defaultSeparator.charCodeAt(0);
+            return defaultSeparator;
         }
         if (typeof value !== "string") {
             throw new TypeError(`separator must be a string, not ${typeName(value)}`);
         }
         if (value.length !== 1 || wasm.ndsjs_is_separator(value.charCodeAt(0)) !== 1) {
-            throw new RangeError(
-                "separator must be one printable ASCII character other than a digit, a space, " +
-                    `'+', '-', 'e' or 'E', not ${describe(value)}`,
-            );
+            throw new RangeError(`separator: ${separatorRule}, not ${describe(value)}`);
         }
         return value.charCodeAt(0);
     }
 
-    const calculateOptions = new Set(["direction", "rate", "rounding", "style", "separator"]);
-    const wordsOptions = new Set(["style", "separator"]);
+    // calculate takes every words option; amountInWords those of the line
+    // alone, not the two that decide the amounts.
+    const calculateEntries = table;
+    const wordsEntries = table.filter((entry) => entry.name !== "direction" && entry.name !== "rounding");
+    // The places of the options in the array of readOptions: the words
+    // options by their numbers in the table, the rate and the separator after.
+    const rateSlot = table.length;
+    const separatorSlot = table.length + 1;
+    const wordsFlag = table.length + 2;
+    function optionSlots(entries, others) {
+        const slots = new Map(entries.map((entry) => [entry.name, entry.number]));
+        for (const name of others) {
+            slots.set(name, name === "rate" ? rateSlot : separatorSlot);
+        }
+        const names = [...slots.keys()];
+        const none = new Array(wordsFlag + 1).fill(undefined);
+        return { names, slots, none, words: table.length, flag: wordsFlag, list: names.join(", ") };
+    }
+    const calculateOptions = optionSlots(calculateEntries, ["rate", "separator"]);
+    const wordsOptions = optionSlots(wordsEntries, ["separator"]);
 
     // An integer of more bits than this lies far beyond the largest amount and
     // the 80-bit range; its text is never written out (10n ** 10n ** 6n would
@@ -350,16 +403,16 @@ function bind(wasm) {
                 return i;
             }
         }
-        const written = encoder.encodeInto(text, input).written;
+        const written = writeText(text);
         return written > inputLimit ? -1 : written;
     }
 
-    function readAmount(address, texts, field) {
+    function readAmount(texts, field) {
         return {
             number: texts.slice(field === 0 ? 0 : textEnds[field - 1], textEnds[field]),
             words: texts.slice(textEnds[field], textEnds[field + 1]),
-            rubles: view.getBigInt64(address + layout.rubles, true),
-            kopecks: Number(view.getBigInt64(address + layout.kopecks, true)),
+            rubles: values[field],
+            kopecks: Number(values[field + 1]),
         };
     }
 
@@ -367,34 +420,28 @@ function bind(wasm) {
         const given = readOptions(options, calculateOptions);
         // The options first: they are the programmer's, and a wrong one is
         // reported whatever the amount.
-        const direction = wordOption("direction", directions, given.direction, 0);
-        const rate = rateOption(given.rate);
-        const rounding = given.rounding === null ? 0 : wordOption("rounding", roundings, given.rounding, 0);
-        const style = wordOption("style", styles, given.style, 0);
-        const separator = separatorOption(given.separator);
+        const words = given !== noOptions && given[wordsFlag] === true ? given : noOptions;
+        chooseWords(words, calculateEntries);
+        const rate = given === noOptions ? defaultRate : rateOption(given[rateSlot]);
+        const separator = given === noOptions ? defaultSeparator : separatorOption(given[separatorSlot]);
 
         const length = writeAmount(amount);
         if (length < 0) {
-            throw amountError(codes.get("bad_format"));
+            throw amountError(badFormat);
         }
-        view.setInt32(optionsAddress + layout.direction, direction, true);
-        view.setInt32(optionsAddress + layout.rate, rate, true);
-        view.setInt32(optionsAddress + layout.rounding, rounding, true);
-        view.setInt32(optionsAddress + layout.style, style, true);
-        heap[optionsAddress + layout.separator] = separator;
-
-        const code = wasm.nds_calculate(inputAddress, length, optionsAddress, resultAddress);
+        setWords(words, calculateEntries);
+        const code = wasm.ndsjs_calculate(length, rate, separator);
         if (code !== 0) {
-            if (code < kinds.length) {
+            if (code > 0 && code < kinds.length) {
                 throw amountError(code);
             }
-            throw new Error(`nds-calc: ${cString(wasm.nds_message(code))}`);
+            throw new Error("nds-calc: the module refused options that were checked before the call");
         }
-        const texts = textsOf(wasm.ndsjs_result_texts());
+        const texts = textsOf(textEnds[5]);
         return {
-            gross: readAmount(resultAddress + layout.gross, texts, 0),
-            net: readAmount(resultAddress + layout.net, texts, 2),
-            vat: readAmount(resultAddress + layout.vat, texts, 4),
+            gross: readAmount(texts, 0),
+            net: readAmount(texts, 2),
+            vat: readAmount(texts, 4),
         };
     }
 
@@ -422,8 +469,9 @@ function bind(wasm) {
         const given = readOptions(options, wordsOptions);
         const whole = int64Argument("rubles", rubles);
         const part = int64Argument("kopecks", kopecks);
-        const style = wordOption("style", styles, given.style, 0);
-        const separator = separatorOption(given.separator);
+        const words = given !== noOptions && given[wordsFlag] === true ? given : noOptions;
+        chooseWords(words, wordsEntries);
+        const separator = given === noOptions ? defaultSeparator : separatorOption(given[separatorSlot]);
         if (part < -99n || part > 99n) {
             throw new RangeError(`kopecks must lie from -99 to 99, not ${describe(kopecks)}`);
         }
@@ -433,17 +481,35 @@ function bind(wasm) {
                     `not (${describe(rubles)}, ${describe(kopecks)})`,
             );
         }
-        // The longest line of any style fits the buffer of a text.
-        wasm.nds_amount_in_words(whole, part, style, separator, lineAddress, layout.textSize);
-        return textsOf(wasm.ndsjs_line_text());
+        setWords(words, wordsEntries);
+        return textsOf(wasm.ndsjs_amount_in_words(whole, part, separator));
     }
 
     function numberInWords(n) {
-        wasm.nds_number_in_words(int64Argument("n", n), lineAddress, layout.textSize);
-        return textsOf(wasm.ndsjs_line_text());
+        return textsOf(wasm.ndsjs_number_in_words(int64Argument("n", n)));
     }
 
-    return { version, calculate, amountInWords, numberInWords };
+    const described = Object.freeze(
+        table.map((entry) => Object.freeze({ name: entry.name, words: entry.words, default: entry.words[entry.fallback] })),
+    );
+
+    function optionWord(name, word) {
+        const entry = typeof name === "string" ? entries.get(name) : undefined;
+        if (entry === undefined) {
+            throw new TypeError(`unknown option ${describe(name)}; the words options are: ${[...entries.keys()].join(", ")}`);
+        }
+        if (typeof word !== "string") {
+            return undefined;
+        }
+        const known = entry.indices.get(word);
+        if (known !== undefined) {
+            return entry.words[known];
+        }
+        const index = word.length <= inputLimit ? wasm.ndsjs_read_word(entry.number, writeText(word)) : -1;
+        return index >= 0 ? entry.words[index] : undefined;
+    }
+
+    return { version, calculate, amountInWords, numberInWords, wordOptions: () => described, optionWord };
 }
 
 /**
@@ -454,7 +520,10 @@ function bind(wasm) {
  *     integer; never a fraction as a number, which has lost its kopecks.
  * @param {{direction?: "gross" | "net", rate?: number, rounding?: "auto" |
  *     "calculator" | "half-up" | null, style?: "plain" | "capital" |
- *     "contract", separator?: string}} [options]
+ *     "contract", currency?: string, case?: string, fraction?: "digits" |
+ *     "words", separator?: string}} [options] the words of an option are
+ *     matched ignoring case and the spaces around them
+
  * @throws {AmountError} for an amount that is no amount
  * @throws {TypeError | RangeError} for a bad option or a number that is no
  *     safe integer
@@ -466,11 +535,16 @@ export function calculate(amount, options) {
 /**
  * The words line of an amount: amountInWords(1180n) is "одна тысяча сто
  * восемьдесят рублей 00 копеек". The kopecks lie in -99 ... 99 and carry the
- * sign of the rubles: -5.25 is (-5n, -25).
+ * sign of the rubles: -5.25 is (-5n, -25). The currency (an ISO 4217
+ * code, "RUB" by default), the case ("nominative" ... "prepositional", or
+ * in Russian) and the fraction ("digits" or "words") decide the rest:
+ * amountInWords(1180n, 5, { currency: "USD", case: "genitive", fraction:
+ * "words" }) is "одной тысячи ста восьмидесяти долларов США пяти центов".
  *
  * @param {bigint | number} rubles
  * @param {bigint | number} [kopecks]
- * @param {{style?: "plain" | "capital" | "contract", separator?: string}} [options]
+ * @param {{style?: "plain" | "capital" | "contract", currency?: string,
+ *     case?: string, fraction?: "digits" | "words", separator?: string}} [options]
  */
 export function amountInWords(rubles, kopecks, options) {
     return (bound ?? api("amountInWords")).amountInWords(rubles, kopecks, options);
@@ -483,4 +557,30 @@ export function amountInWords(rubles, kopecks, options) {
  */
 export function numberInWords(n) {
     return (bound ?? api("numberInWords")).numberInWords(n);
+}
+
+/**
+ * The library's words options, in its order (direction, rounding, style,
+ * currency, case, fraction): each one's name, its allowed words and its
+ * default word. For a program that offers the choices, as the page does.
+ *
+ * @returns {readonly {name: string, words: readonly string[], default: string}[]}
+ */
+export function wordOptions() {
+    return (bound ?? api("wordOptions")).wordOptions();
+}
+
+/**
+ * The allowed word that a text names for a words option, as the library
+ * reads it, ignoring case and the spaces around it: optionWord("currency",
+ * " usd ") is "USD", optionWord("case", "родительный") is "genitive",
+ * optionWord("currency", "RUR") is "RUB". Undefined for a text that names
+ * none, or for no text; a TypeError for a name that is no words option.
+ *
+ * @param {string} name
+ * @param {unknown} word
+ * @returns {string | undefined}
+ */
+export function optionWord(name, word) {
+    return (bound ?? api("optionWord")).optionWord(name, word);
 }

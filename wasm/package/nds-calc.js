@@ -11,4 +11,4 @@ import { init } from "./init.js";
 
 await init();
 
-export { AmountError, amountInWords, calculate, numberInWords, version } from "./init.js";
+export { AmountError, amountInWords, calculate, numberInWords, optionWord, version, wordOptions } from "./init.js";
