@@ -64,10 +64,12 @@ Outcome Fail(const char* what) noexcept {
     return Outcome::Internal;
 }
 
-Outcome RunCalculation(std::string_view amount, const nds::Options& options) noexcept {
+// Runs a piece of the library's work, turning whatever it throws into an
+// outcome: no C++ exception may unwind through the server's frames.
+template <typename Work>
+Outcome Guarded(Work work) noexcept {
     try {
-        nds::Calculate(amount, options, result);
-        return result.ok() ? Outcome::Done : Outcome::Failed;
+        return work();
     } catch (const std::bad_alloc&) {
         return Outcome::OutOfMemory;
     } catch (const std::exception& e) {
@@ -75,6 +77,13 @@ Outcome RunCalculation(std::string_view amount, const nds::Options& options) noe
     } catch (...) {
         return Fail("unknown exception");
     }
+}
+
+Outcome RunCalculation(std::string_view amount, const nds::Options& options) noexcept {
+    return Guarded([&] {
+        nds::Calculate(amount, options, result);
+        return result.ok() ? Outcome::Done : Outcome::Failed;
+    });
 }
 
 // The words of the amount alone, into result.gross.words: the library's
@@ -82,34 +91,22 @@ Outcome RunCalculation(std::string_view amount, const nds::Options& options) noe
 // rate 0, without the figures and the two other amounts, which would cost
 // twice as much again.
 Outcome RunWords(std::string_view amount, const nds::Options& options) noexcept {
-    try {
+    return Guarded([&] {
         result.error = nds::SpellAmount(amount, options, result.gross.words);
         if (result.error != nds::Error::None) {
             result.message.assign(nds::Message(result.error));
             return Outcome::Failed;
         }
         return Outcome::Done;
-    } catch (const std::bad_alloc&) {
-        return Outcome::OutOfMemory;
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    } catch (...) {
-        return Fail("unknown exception");
-    }
+    });
 }
 
 // The library's refusal of a word, into result.message.
 Outcome RunRefusal(const nds::WordOption& option, std::string_view word) noexcept {
-    try {
+    return Guarded([&] {
         result.message = nds::WordRefusal(option, word);
         return Outcome::Done;
-    } catch (const std::bad_alloc&) {
-        return Outcome::OutOfMemory;
-    } catch (const std::exception& e) {
-        return Fail(e.what());
-    } catch (...) {
-        return Fail("unknown exception");
-    }
+    });
 }
 
 // --- The server side: no object with a destructor from here on ------------------
