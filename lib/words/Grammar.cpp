@@ -13,11 +13,14 @@
 
 #include "lib/Calculation.h"
 #include "lib/money/Money.h"
+#include "lib/words/LineText.h"
 #include "lib/words/Words.h"
 
 namespace nds {
 
+using detail::CapitaliseCyrillic;
 using detail::Magnitude;
+using detail::PutGroupedDigits;
 
 namespace {
 
@@ -420,36 +423,6 @@ void PutCurrencyWords(LineBuffer& line, const CurrencyPieces& currency, std::uin
     line.Put(NounAfter(currency.Minor, kopecks, c));
 }
 
-// Upper-cases the Cyrillic letter that starts the line at byte start: every
-// line and every bracket of words begins with one of а ... я (U+0430 ...
-// U+044F), two bytes in UTF-8, whose capitals are U+0410 ... U+042F.
-void CapitaliseAt(const LineBuffer& line, std::size_t start) {
-    char* text = line.At(start);
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const auto trail = static_cast<unsigned char>(text[1]);
-    if (lead == 0xD0 && trail >= 0xB0 && trail <= 0xBF) {  // а ... п
-        text[1] = static_cast<char>(trail - 0x20);
-    } else if (lead == 0xD1 && trail >= 0x80 && trail <= 0x8F) {  // р ... я
-        text[0] = static_cast<char>(0xD0);
-        text[1] = static_cast<char>(trail + 0x20);
-    }
-}
-
-// The rubles' digits in groups of three, a no-break space between groups
-// from 1000 up: "1 180", "2 000 000".
-void PutGroupedDigits(LineBuffer& line, std::uint64_t value) {
-    constexpr std::string_view NoBreakSpace = "\xC2\xA0";  // U+00A0
-    char digits[20];
-    const char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    const auto count = static_cast<std::size_t>(end - digits);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0 && (count - i) % 3 == 0) {
-            line.Put(NoBreakSpace);
-        }
-        line.Put(digits[i]);
-    }
-}
-
 }  // namespace
 
 bool detail::HasDefaultWords(const Options& options) {
@@ -510,7 +483,7 @@ std::size_t detail::WriteDeclinedAmount(char* storage, const MoneyAmount& amount
         PutCurrencyWords(line, currency, rubles, kopecks, c, options.fraction);
         line.DropSpace();
         if (options.style == Style::Capital) {
-            CapitaliseAt(line, 0);
+            CapitaliseCyrillic(line.At(0));
         }
         return line.Size();
     }
@@ -531,7 +504,7 @@ std::size_t detail::WriteDeclinedAmount(char* storage, const MoneyAmount& amount
     }
     PutNumber(line, rubles, c, currency.Major.NounGender);
     line.DropSpace();
-    CapitaliseAt(line, words);
+    CapitaliseCyrillic(line.At(words));
     line.Put(") "sv);
     PutCurrencyWords(line, currency, rubles, kopecks, c, options.fraction);
     line.DropSpace();

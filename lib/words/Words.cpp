@@ -9,10 +9,13 @@
 
 #include "lib/Calculation.h"
 #include "lib/money/Money.h"
+#include "lib/words/LineText.h"
 
 namespace nds {
 
+using detail::CapitaliseCyrillic;
 using detail::Magnitude;
+using detail::PutGroupedDigits;
 
 namespace {
 
@@ -322,36 +325,6 @@ void PutAmountInWords(LineBuffer& line, const MoneyAmount& amount) {
     PutCurrencyWords(line, amount);
 }
 
-// Upper-cases the Cyrillic letter that starts the line at byte start. Every
-// words line begins with one of а ... я (U+0430 ... U+044F), two bytes in
-// UTF-8, whose capitals are U+0410 ... U+042F.
-void CapitaliseAt(LineBuffer& line, std::size_t start) {
-    char* text = line.At(start);
-    const auto lead = static_cast<unsigned char>(text[0]);
-    const auto trail = static_cast<unsigned char>(text[1]);
-    if (lead == 0xD0 && trail >= 0xB0 && trail <= 0xBF) {  // а ... п
-        text[1] = static_cast<char>(trail - 0x20);
-    } else if (lead == 0xD1 && trail >= 0x80 && trail <= 0x8F) {  // р ... я
-        text[0] = static_cast<char>(0xD0);
-        text[1] = static_cast<char>(trail + 0x20);
-    }
-}
-
-// Writes the rubles' digits in groups of three, a no-break space between
-// groups from 1000 up: "1 180", "2 000 000".
-void PutGroupedRubles(LineBuffer& line, std::uint64_t rubles) {
-    constexpr std::string_view NoBreakSpace = "\xC2\xA0";  // U+00A0
-    char digits[20];
-    const char* end = std::to_chars(digits, digits + sizeof digits, rubles).ptr;
-    const auto count = static_cast<std::size_t>(end - digits);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0 && (count - i) % 3 == 0) {
-            line.Put(NoBreakSpace);
-        }
-        line.Put(digits[i]);
-    }
-}
-
 // The contract line: "1 180,00 (Одна тысяча сто восемьдесят) рублей 00
 // копеек".
 void PutContractLine(LineBuffer& line, const MoneyAmount& amount, char separator) {
@@ -360,7 +333,7 @@ void PutContractLine(LineBuffer& line, const MoneyAmount& amount, char separator
     if (negative) {
         line.Put('-');
     }
-    PutGroupedRubles(line, rubles);
+    PutGroupedDigits(line, rubles);
     line.Put(separator);
     line.PutKopecks(amount.Kopecks);
     line.Put(" ("sv);
@@ -372,7 +345,7 @@ void PutContractLine(LineBuffer& line, const MoneyAmount& amount, char separator
     if (line.Last() == ' ') {
         line.DropLast();
     }
-    CapitaliseAt(line, words);
+    CapitaliseCyrillic(line.At(words));
     line.Put(") "sv);
     PutCurrencyWords(line, amount);
 }
@@ -400,7 +373,7 @@ std::size_t detail::WriteAmountInWords(char* storage, const MoneyAmount& amount,
     } else {
         PutAmountInWords(line, amount);
         if (style == Style::Capital) {
-            CapitaliseAt(line, 0);
+            CapitaliseCyrillic(line.At(0));
         }
     }
     return line.Size();
